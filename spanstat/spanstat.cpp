@@ -10,14 +10,24 @@
 // words of 100 or more characters are not counted.  Memory is fixed: one
 // read buffer, whatever the size of the file.
 
-#include <array>
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__x86_64__) && !defined(SPANSTAT_PORTABLE)
+#include <emmintrin.h>
+#endif
 
+// On x86-64, GCC also builds the program for processors with AVX2, BMI
+// and POPCNT, and the loader starts the build that fits the machine.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&         \
+        !defined(SPANSTAT_PORTABLE)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 int main()
 {
 	constexpr std::size_t name_max = 255;
@@ -25,14 +35,6 @@ int main()
 	constexpr std::size_t len_max = 99;
 	constexpr std::size_t uncounted = len_max + 1;
 
-	constexpr auto isword = [] {
-		std::array<bool, 256> t{};
-		for (std::size_t c = '0'; c <= '9'; c++)
-			t[c] = true;
-		for (std::size_t c = 'A'; c <= 'Z'; c++)
-			t[c] = t[c - 'A' + 'a'] = true;
-		return t;
-	}();
 	auto iswhite = [](unsigned char c) {
 		return c == ' ' || (c >= '\t' && c <= '\r');
 	};
@@ -44,7 +46,7 @@ int main()
 	// One byte per read(2), so that the input after the name stays unread
 	// for whoever reads standard input next.
 	char name[name_max + 1];
-	std::size_t n = 0;
+	std::size_t namelen = 0;
 	bool toolong = false;
 	for (;;) {
 		unsigned char c;
@@ -57,28 +59,28 @@ int main()
 			return 1;
 		}
 		if (r == 0 || iswhite(c)) {
-			if (n > 0 || r == 0)
+			if (namelen > 0 || r == 0)
 				break;
 			continue;
 		}
-		if (n == name_max) {
+		if (namelen == name_max) {
 			toolong = true;
 			break;
 		}
-		name[n++] = static_cast<char>(c);
+		name[namelen++] = static_cast<char>(c);
 	}
-	if (n == 0) {
+	if (namelen == 0) {
 		std::fputs("Fehler: Kein Dateiname eingegeben.\n", stderr);
 		return 1;
 	}
-	name[n] = '\0';
+	name[namelen] = '\0';
 
 	// A cut name could open another file than the one typed, and a zero
 	// byte would cut it as well; no file has such a name.
 	int fd = -1;
 	if (toolong)
 		errno = ENAMETOOLONG;
-	else if (std::strlen(name) != n)
+	else if (std::strlen(name) != namelen)
 		errno = EINVAL;
 	else
 		while ((fd = open(name, O_RDONLY)) < 0 && errno == EINTR)
@@ -89,14 +91,71 @@ int main()
 		return 1;
 	}
 
-	// Indexed by word length; entry 0 takes the empty runs between two
-	// separators and entry 100 every word too long to count, so that the
-	// loop needs no test before it counts.
-	std::array<std::uint64_t, uncounted + 1> tally{};
-	std::size_t len = 0;
-	static unsigned char buf[buf_size];
-	for (;;) {
-		ssize_t r = read(fd, buf, sizeof buf);
+	// The file is scanned in blocks of 64 bytes, each turned into a mask
+	// with bit i set where byte i is a letter or a digit.  The compilers'
+	// vector extensions classify 32 bytes at once: adding 0x80 - 'a' moves
+	// the range 'a' to 'z' to the bottom of the signed bytes, so that one
+	// signed compare tests it (setting bit 5 folds upper case onto lower
+	// case), and the same for '0' to '9'.
+	constexpr std::size_t block = 64;
+	constexpr std::size_t half = block / 2;
+	using bytes = unsigned char __attribute__((vector_size(half)));
+	using sbytes = signed char __attribute__((vector_size(half)));
+	auto classify = [](const unsigned char *p) -> std::uint64_t {
+		bytes v;
+		std::memcpy(&v, p, sizeof v);
+		auto letter = (sbytes)((v | 0x20) + (0x80 - 'a')) < -128 + 26;
+		auto digit = (sbytes)(v + (0x80 - '0')) < -128 + 10;
+		auto is = letter | digit;
+		unsigned char top[half];
+		std::memcpy(top, &is, sizeof top);
+#if defined(__x86_64__) && !defined(SPANSTAT_PORTABLE)
+		__m128i lo, hi;
+		std::memcpy(&lo, top, sizeof lo);
+		std::memcpy(&hi, top + sizeof lo, sizeof hi);
+		return static_cast<unsigned>(_mm_movemask_epi8(lo)) |
+		       std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hi))}
+		               << sizeof lo;
+#else
+		// A multiply moves the top bits of eight bytes into the top
+		// byte, each to its own place and without carries.
+		constexpr std::uint64_t tops = 0x8080808080808080;
+		constexpr std::uint64_t gather = 0x0002040810204081;
+		std::uint64_t m = 0;
+		for (std::size_t i = 0; i < half; i += 8) {
+			std::uint64_t x;
+			std::memcpy(&x, top + i, sizeof x);
+			if constexpr (std::endian::native == std::endian::big)
+				x = __builtin_bswap64(x);
+			m |= ((x & tops) * gather >> 56) << i;
+		}
+		return m;
+#endif
+	};
+
+	// A word that touches an end of its block is followed in run, the
+	// length it has reached (at most 100: no longer word is counted), and
+	// tallied when it ends.  The words inside a block are counted with bit
+	// operations: w marks the first byte of every word at least k long;
+	// dropping those whose byte k is no word character leaves the words
+	// at least k + 1 long.  So atleast[k] counts the words of length k or
+	// more, and a fixed number of steps covers nearly every block without
+	// a branch.  (A rotation serves as the shift: what it wraps around
+	// lies past the end of every word inside the block.)
+	constexpr unsigned fixed_steps = 12;
+	// Room for a run of 100 and a block more, so that no index is clamped.
+	std::uint64_t tally[uncounted + block] = {}; // words touching a border
+	std::uint64_t atleast[block + 1] = {};   // words inside a block
+	std::uint64_t run = 0;
+
+	// Bytes short of a block wait at the front of the buffer for the next
+	// read; at the end of the file they are padded with separators, which
+	// also ends a word still open.
+	alignas(block) static unsigned char buf[buf_size + block];
+	std::size_t have = 0;
+	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+	for (bool more = true; more;) {
+		ssize_t r = read(fd, buf + have, buf_size);
 		if (r < 0 && errno == EINTR)
 			continue;
 		if (r < 0) {
@@ -105,25 +164,50 @@ int main()
 			close(fd);
 			return 1;
 		}
-		if (r == 0)
-			break;
-		for (ssize_t i = 0; i < r; i++) {
-			if (isword[buf[i]]) {
-				if (len < uncounted)
-					len++;
-			} else {
-				tally[len]++;
-				len = 0;
-			}
+		std::size_t n = have + static_cast<std::size_t>(r), i = 0;
+		if (r == 0) {
+			std::memset(buf + have, 0, block - have);
+			n = block;
+			more = false;
 		}
+		for (; i + block <= n; i += block) {
+			std::uint64_t m = classify(buf + i) |
+			                  classify(buf + i + half) << half;
+			if (m == ~std::uint64_t{0}) {
+				run = std::min<std::uint64_t>(run + block, uncounted);
+				continue;
+			}
+			tally[run + static_cast<unsigned>(std::countr_one(m))]++;
+			run = static_cast<unsigned>(std::countl_one(m));
+
+			// m + 1 clears the run at the bottom, the shift the one
+			// at the top: what is left are the words inside.
+			std::uint64_t in = m & (m + 1) & (~std::uint64_t{0} >> run);
+			std::uint64_t w = in & ~(in << 1);
+			auto step = [&](unsigned k) {
+				atleast[k] += static_cast<unsigned>(std::popcount(w));
+				w &= std::rotr(in, static_cast<int>(k));
+			};
+			unsigned k = 1;
+#pragma GCC unroll 12
+			for (; k <= fixed_steps; k++)
+				step(k);
+			while (w != 0)
+				step(k++);
+		}
+		have = n - i;
+		std::memmove(buf, buf + i, have);
 	}
-	tally[len]++;
 	close(fd);
 
 	std::fputs("\nHaeufigkeitsverteilung der Wortlaengen:\n", stdout);
-	for (std::size_t i = 1; i <= len_max; i++)
-		if (tally[i] > 0)
+	for (std::size_t i = 1; i <= len_max; i++) {
+		std::uint64_t sum = tally[i];
+		if (i < block)
+			sum += atleast[i] - atleast[i + 1];
+		if (sum > 0)
 			std::printf("Wortlaenge %zu: %llu\n", i,
-			            static_cast<unsigned long long>(tally[i]));
+			            static_cast<unsigned long long>(sum));
+	}
 	return 0;
 }

@@ -1,0 +1,164 @@
+// Compares spanstat's report on generated files with a plain byte-by-byte
+// tally written here, over random bytes of every value and over words placed
+// across the borders a fast scanner might work in (8 and 64 bytes, the read
+// buffer), at the very start and end of the file.
+#include "child.hpp"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string bin = SPANSTAT;
+const std::string prompt =
+        "Bitte gib den Dateinamen ein (z.B. text.txt oder Pfad): ";
+const std::string head = "\nHaeufigkeitsverteilung der Wortlaengen:\n";
+constexpr std::size_t kib = 1024;
+constexpr std::size_t buffer = 256 * kib; // the program's read size
+
+bool word_byte(unsigned char c)
+{
+	return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+	       (c >= 'a' && c <= 'z');
+}
+
+std::string reference(const std::string &text)
+{
+	std::array<std::uint64_t, 100> tally{};
+	std::size_t len = 0;
+	for (std::size_t i = 0; i <= text.size(); i++) {
+		if (i < text.size() && word_byte(static_cast<unsigned char>(text[i]))) {
+			len++;
+			continue;
+		}
+		if (len >= 1 && len <= 99)
+			tally[len]++;
+		len = 0;
+	}
+	std::string out = prompt + head;
+	for (std::size_t l = 1; l <= 99; l++)
+		if (tally[l] > 0)
+			out += "Wortlaenge " + std::to_string(l) + ": " +
+			       std::to_string(tally[l]) + "\n";
+	return out;
+}
+
+using Rng = std::mt19937_64;
+
+unsigned char pick(Rng &rng, bool word)
+{
+	for (;;) {
+		auto c = static_cast<unsigned char>(rng());
+		if (word_byte(c) == word)
+			return c;
+	}
+}
+
+std::string random_bytes(std::size_t n, Rng &rng)
+{
+	std::string s(n, '\0');
+	for (auto &c : s)
+		c = static_cast<char>(rng());
+	return s;
+}
+
+// Alternating runs of word and separator bytes, the words up to maxlen long.
+std::string soup(std::size_t n, std::size_t maxlen, Rng &rng)
+{
+	std::string s;
+	while (s.size() < n) {
+		std::size_t len = 1 + rng() % (rng() % 4 == 0 ? maxlen : 12);
+		for (std::size_t i = 0; i < len; i++)
+			s += static_cast<char>(pick(rng, true));
+		for (std::size_t i = 1 + rng() % 3; i > 0; i--)
+			s += static_cast<char>(pick(rng, false));
+	}
+	s.resize(n);
+	return s;
+}
+
+// Separators with a word of each given length ending just before, at and
+// just after each border, and a word at the very start and end.
+std::string placed(std::size_t border, std::size_t n, Rng &rng)
+{
+	std::string s(n, '\0');
+	for (auto &c : s)
+		c = static_cast<char>(pick(rng, false));
+	auto put = [&](std::size_t at, std::size_t len) {
+		for (std::size_t i = at; i < at + len && i < n; i++)
+			s[i] = static_cast<char>(pick(rng, true));
+	};
+	constexpr std::size_t lens[] = {1, 7, 8, 9, 63, 64, 65, 99, 100, 101, 130};
+	std::size_t b = border, li = 0;
+	while (b + border < n) {
+		std::size_t len = lens[li++ % std::size(lens)];
+		std::size_t shift = li % 3; // the word ends 1 before, at or 1 after
+		if (b + shift > len + 1)
+			put(b + shift - len - 1, len);
+		b += std::max(border, 2 * len + 8);
+	}
+	put(0, lens[li % std::size(lens)]);
+	std::size_t last = lens[(li + 3) % std::size(lens)];
+	put(n - last, last);
+	return s;
+}
+
+struct Case {
+	std::string name;
+	std::string text;
+};
+
+std::vector<Case> cases()
+{
+	std::vector<Case> v;
+	Rng rng(20261220);
+	for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{63},
+	                      std::size_t{64}, std::size_t{65}, 4 * kib + 7,
+	                      buffer - 1, buffer, buffer + 1, 3 * buffer + 333})
+		v.push_back({"RandomBytes" + std::to_string(n), random_bytes(n, rng)});
+	for (std::size_t maxlen : {16u, 70u, 120u, 300u})
+		for (std::size_t n : {5 * kib, buffer + 100, 2 * buffer + 4321})
+			v.push_back({"Soup" + std::to_string(maxlen) + "_" +
+			                     std::to_string(n),
+			             soup(n, maxlen, rng)});
+	for (std::size_t border : {8u, 64u, 256u})
+		v.push_back({"Placed" + std::to_string(border),
+		             placed(border, 64 * kib + 5, rng)});
+	v.push_back({"PlacedAtBuffer", placed(buffer, 3 * buffer + 64, rng)});
+	v.push_back({"OneWordWholeFile", std::string(buffer + 9, 'x')});
+	v.push_back({"Exactly99AtEnd", std::string(buffer - 9, '.') +
+	                                       std::string(99, 'z')});
+	return v;
+}
+
+class Differential : public testing::TestWithParam<Case> {};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+	*os << c.name << " (" << c.text.size() << " bytes)";
+}
+
+TEST_P(Differential, MatchesReferenceTally)
+{
+	char tmpl[] = "/tmp/spanstat-diff-XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	fs::path dir = tmpl;
+	{
+		std::ofstream f(dir / "in", std::ios::binary);
+		f.write(GetParam().text.data(),
+		        static_cast<std::streamsize>(GetParam().text.size()));
+	}
+	Result r = run(bin, "in\n", dir);
+	fs::remove_all(dir);
+	EXPECT_EQ(r, (Result{reference(GetParam().text), "", 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, Differential, testing::ValuesIn(cases()),
+                         [](const auto &row) { return row.param.name; });
+
+} // namespace
