@@ -128,5 +128,12 @@ int main()
 		return 1;
 	}
 	std::printf("Groesster Gemeinsamer Teiler = %d\n", result);
+
+	// A report that did not arrive is a failure, not a success.
+	if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
+		std::fprintf(stderr, "Fehler beim schreiben der Ausgabe: %s\n",
+		             std::strerror(errno));
+		return 1;
+	}
 	return 0;
 }

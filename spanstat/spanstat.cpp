@@ -209,5 +209,12 @@ int main()
 			std::printf("Wortlaenge %zu: %llu\n", i,
 			            static_cast<unsigned long long>(sum));
 	}
+
+	// A report that did not arrive is a failure, not a success.
+	if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
+		std::fprintf(stderr, "Fehler beim schreiben der Ausgabe: %s\n",
+		             std::strerror(errno));
+		return 1;
+	}
 	return 0;
 }

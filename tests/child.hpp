@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,44 +29,37 @@ inline std::ostream &operator<<(std::ostream &os, const Result &r)
 	          << "\", status=" << r.status << "}";
 }
 
+// How a child is started: its working directory, and where its standard
+// output goes.  By default all three streams are pipes to the test.
+struct Options {
+	std::string cwd{};
+	bool terminal = false;   // all three streams on a pseudo-terminal
+	std::string out_file{};  // standard output opened from this path
+	bool out_closed = false; // standard output a pipe nobody reads
+	bool ignore_sigpipe = false;
+};
+
 class Child {
 public:
 	using clock = std::chrono::steady_clock;
 	static constexpr std::chrono::milliseconds patience{10000};
 
-	// The child's SIGPIPE stays at its default unless keep_sigpipe_ignored
-	// is set; the test process itself ignores it, so that a child that
-	// stops reading early cannot kill the test.
-	explicit Child(const std::string &bin, const std::string &cwd = "",
-	               bool keep_sigpipe_ignored = false)
+	// The test process ignores SIGPIPE, so that a child that stops
+	// reading early cannot kill it; the child gets the default back
+	// unless told otherwise.
+	explicit Child(const std::string &bin, const Options &opt = {})
 	{
 		std::signal(SIGPIPE, SIG_IGN);
-		int in[2], o[2], e[2];
-		if (pipe(in) || pipe(o) || pipe(e))
-			throw std::runtime_error("pipe failed");
-		pid_ = fork();
-		if (pid_ < 0)
-			throw std::runtime_error("fork failed");
-		if (pid_ == 0) {
-			if (!keep_sigpipe_ignored)
-				std::signal(SIGPIPE, SIG_DFL);
-			dup2(in[0], 0);
-			dup2(o[1], 1);
-			dup2(e[1], 2);
-			for (int fd : {in[0], in[1], o[0], o[1], e[0], e[1]})
-				close(fd);
-			if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-				_exit(126);
-			execl(bin.c_str(), bin.c_str(), static_cast<char *>(nullptr));
-			_exit(127);
-		}
-		close(in[0]);
-		close(o[1]);
-		close(e[1]);
-		in_ = in[1];
-		out_ = o[0];
-		err_ = e[0];
+		if (opt.terminal)
+			start_terminal(bin, opt);
+		else
+			start_pipes(bin, opt);
 		fcntl(in_, F_SETFL, O_NONBLOCK);
+	}
+
+	Child(const std::string &bin, const std::string &cwd)
+	        : Child(bin, Options{.cwd = cwd})
+	{
 	}
 
 	Child(const Child &) = delete;
@@ -123,6 +117,65 @@ public:
 	std::string out, err;
 
 private:
+	[[noreturn]] static void exec(const std::string &bin,
+	                              const Options &opt)
+	{
+		if (!opt.ignore_sigpipe)
+			std::signal(SIGPIPE, SIG_DFL);
+		if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0)
+			_exit(126);
+		execl(bin.c_str(), bin.c_str(), static_cast<char *>(nullptr));
+		_exit(127);
+	}
+
+	void start_pipes(const std::string &bin, const Options &opt)
+	{
+		int in[2], o[2], e[2];
+		if (pipe(in) || pipe(o) || pipe(e))
+			throw std::runtime_error("pipe failed");
+		pid_ = fork();
+		if (pid_ < 0)
+			throw std::runtime_error("fork failed");
+		if (pid_ == 0) {
+			dup2(in[0], 0);
+			dup2(o[1], 1);
+			dup2(e[1], 2);
+			if (!opt.out_file.empty()) {
+				int fd = open(opt.out_file.c_str(), O_WRONLY);
+				if (fd < 0)
+					_exit(125);
+				dup2(fd, 1);
+			}
+			for (int fd : {in[0], in[1], o[0], o[1], e[0], e[1]})
+				close(fd);
+			exec(bin, opt);
+		}
+		close(in[0]);
+		close(o[1]);
+		close(e[1]);
+		in_ = in[1];
+		out_ = o[0];
+		err_ = e[0];
+		if (opt.out_closed) {
+			close(out_);
+			out_ = -1;
+		}
+	}
+
+	// The terminal echoes what is typed and ends lines with "\r\n", as a
+	// person at the console sees it; standard error shows there too.
+	void start_terminal(const std::string &bin, const Options &opt)
+	{
+		int master = -1;
+		pid_ = forkpty(&master, nullptr, nullptr, nullptr);
+		if (pid_ < 0)
+			throw std::runtime_error("forkpty failed");
+		if (pid_ == 0)
+			exec(bin, opt);
+		out_ = master;
+		in_ = dup(master);
+	}
+
 	void shut_input()
 	{
 		if (in_ >= 0)
@@ -182,8 +235,9 @@ private:
 	{
 		char buf[65536];
 		ssize_t r = read(fd, buf, sizeof buf);
-		if (r < 0 && errno == EINTR)
+		if (r < 0 && (errno == EINTR || errno == EAGAIN))
 			return;
+		// A terminal whose other side is gone reads as EIO.
 		if (r <= 0) {
 			close(fd);
 			fd = -1;
@@ -205,9 +259,15 @@ inline constexpr auto by_what = [](const auto &row) {
 
 // Runs bin to its end with the given standard input.
 inline Result run(const std::string &bin, std::string_view input,
-                  const std::string &cwd = "")
+                  const Options &opt)
 {
-	Child c(bin, cwd);
+	Child c(bin, opt);
 	c.send(input);
 	return c.finish();
+}
+
+inline Result run(const std::string &bin, std::string_view input,
+                  const std::string &cwd = "")
+{
+	return run(bin, input, Options{.cwd = cwd});
 }
