@@ -25,8 +25,8 @@ int main()
 	constexpr std::size_t buf_size = 64 * 1024;
 	constexpr std::int32_t num_max = INT32_MAX;
 	constexpr const char *invalid =
-	        "Ungueltige Eingabe, bitte eine nicht-negative ganze Zahl "
-	        "eingeben.";
+	    "Ungueltige Eingabe, bitte eine nicht-negative ganze Zahl "
+	    "eingeben.";
 
 	// Input goes through a buffer of our own so that the pending prompt
 	// is written out exactly when the program is about to wait for more.
@@ -108,8 +108,9 @@ int main()
 		if (v == 0 && any)
 			break;
 		if (v == 0) {
-			std::puts("Fehler: Keine Zahl eingegeben. Bitte geben Sie "
-			          "mindestens eine Zahl ein.");
+			std::puts(
+			    "Fehler: Keine Zahl eingegeben. Bitte geben Sie "
+			    "mindestens eine Zahl ein.");
 			continue;
 		}
 		result = any ? ggt(result, v) : v;

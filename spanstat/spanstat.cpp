@@ -25,7 +25,7 @@
 // On x86-64, GCC also builds the program for processors with AVX2, BMI
 // and POPCNT, and the loader starts the build that fits the machine.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&         \
-        !defined(SPANSTAT_PORTABLE)
+    !defined(SPANSTAT_PORTABLE)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 int main()
@@ -54,7 +54,8 @@ int main()
 		if (r < 0 && errno == EINTR)
 			continue;
 		if (r < 0) {
-			std::fprintf(stderr, "Fehler beim lesen der Eingabe: %s\n",
+			std::fprintf(stderr,
+			             "Fehler beim lesen der Eingabe: %s\n",
 			             std::strerror(errno));
 			return 1;
 		}
@@ -114,8 +115,9 @@ int main()
 		std::memcpy(&lo, top, sizeof lo);
 		std::memcpy(&hi, top + sizeof lo, sizeof hi);
 		return static_cast<unsigned>(_mm_movemask_epi8(lo)) |
-		       std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hi))}
-		               << sizeof lo;
+		       std::uint64_t{
+		           static_cast<unsigned>(_mm_movemask_epi8(hi))}
+		           << sizeof lo;
 #else
 		// A multiply moves the top bits of eight bytes into the top
 		// byte, each to its own place and without carries.
@@ -145,7 +147,7 @@ int main()
 	constexpr unsigned fixed_steps = 12;
 	// Room for a run of 100 and a block more, so that no index is clamped.
 	std::uint64_t tally[uncounted + block] = {}; // words touching a border
-	std::uint64_t atleast[block + 1] = {};   // words inside a block
+	std::uint64_t atleast[block + 1] = {};       // words inside a block
 	std::uint64_t run = 0;
 
 	// Bytes short of a block wait at the front of the buffer for the next
@@ -159,7 +161,8 @@ int main()
 		if (r < 0 && errno == EINTR)
 			continue;
 		if (r < 0) {
-			std::fprintf(stderr, "Fehler beim lesen der Datei: %s\n",
+			std::fprintf(stderr,
+			             "Fehler beim lesen der Datei: %s\n",
 			             std::strerror(errno));
 			close(fd);
 			return 1;
@@ -174,18 +177,22 @@ int main()
 			std::uint64_t m = classify(buf + i) |
 			                  classify(buf + i + half) << half;
 			if (m == ~std::uint64_t{0}) {
-				run = std::min<std::uint64_t>(run + block, uncounted);
+				run = std::min<std::uint64_t>(run + block,
+				                              uncounted);
 				continue;
 			}
-			tally[run + static_cast<unsigned>(std::countr_one(m))]++;
+			tally[run +
+			      static_cast<unsigned>(std::countr_one(m))]++;
 			run = static_cast<unsigned>(std::countl_one(m));
 
 			// m + 1 clears the run at the bottom, the shift the one
 			// at the top: what is left are the words inside.
-			std::uint64_t in = m & (m + 1) & (~std::uint64_t{0} >> run);
+			std::uint64_t in =
+			    m & (m + 1) & (~std::uint64_t{0} >> run);
 			std::uint64_t w = in & ~(in << 1);
 			auto step = [&](unsigned k) {
-				atleast[k] += static_cast<unsigned>(std::popcount(w));
+				atleast[k] +=
+				    static_cast<unsigned>(std::popcount(w));
 				w &= std::rotr(in, static_cast<int>(k));
 			};
 			unsigned k = 1;

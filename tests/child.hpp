@@ -39,8 +39,9 @@ struct Options {
 	bool ignore_sigpipe = false;
 };
 
-class Child {
-public:
+class Child
+{
+      public:
 	using clock = std::chrono::steady_clock;
 	static constexpr std::chrono::milliseconds patience{10000};
 
@@ -58,7 +59,7 @@ public:
 	}
 
 	Child(const std::string &bin, const std::string &cwd)
-	        : Child(bin, Options{.cwd = cwd})
+	    : Child(bin, Options{.cwd = cwd})
 	{
 	}
 
@@ -76,7 +77,10 @@ public:
 				close(fd);
 	}
 
-	void send(std::string_view bytes) { pending_ += bytes; }
+	void send(std::string_view bytes)
+	{
+		pending_ += bytes;
+	}
 
 	void close_input()
 	{
@@ -110,13 +114,14 @@ public:
 		while (waitpid(pid_, &st, 0) < 0 && errno == EINTR)
 			;
 		pid_ = -1;
-		int status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+		int status =
+		    WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 		return {out, err, status};
 	}
 
 	std::string out, err;
 
-private:
+      private:
 	[[noreturn]] static void exec(const std::string &bin,
 	                              const Options &opt)
 	{
@@ -197,7 +202,8 @@ private:
 			fds[n++] = {err_, POLLIN, 0};
 		if (n == 0)
 			return false;
-		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+		auto left =
+		    std::chrono::duration_cast<std::chrono::milliseconds>(
 		        deadline - clock::now());
 		if (left.count() <= 0)
 			return false;

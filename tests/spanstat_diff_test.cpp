@@ -3,6 +3,7 @@
 // across the borders a fast scanner might work in (8 and 64 bytes, the read
 // buffer), at the very start and end of the file.
 #include "child.hpp"
+#include "texts.hpp"
 
 #include <array>
 #include <filesystem>
@@ -12,12 +13,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const std::string bin = SPANSTAT;
-const std::string prompt =
-        "Bitte gib den Dateinamen ein (z.B. text.txt oder Pfad): ";
-const std::string head = "\nHaeufigkeitsverteilung der Wortlaengen:\n";
 constexpr std::size_t kib = 1024;
 constexpr std::size_t buffer = 256 * kib; // the program's read size
 
@@ -32,7 +31,8 @@ std::string reference(const std::string &text)
 	std::array<std::uint64_t, 100> tally{};
 	std::size_t len = 0;
 	for (std::size_t i = 0; i <= text.size(); i++) {
-		if (i < text.size() && word_byte(static_cast<unsigned char>(text[i]))) {
+		if (i < text.size() &&
+		    word_byte(static_cast<unsigned char>(text[i]))) {
 			len++;
 			continue;
 		}
@@ -93,11 +93,13 @@ std::string placed(std::size_t border, std::size_t n, Rng &rng)
 		for (std::size_t i = at; i < at + len && i < n; i++)
 			s[i] = static_cast<char>(pick(rng, true));
 	};
-	constexpr std::size_t lens[] = {1, 7, 8, 9, 63, 64, 65, 99, 100, 101, 130};
+	constexpr std::size_t lens[] = {1,  7,  8,   9,   63, 64,
+	                                65, 99, 100, 101, 130};
 	std::size_t b = border, li = 0;
 	while (b + border < n) {
 		std::size_t len = lens[li++ % std::size(lens)];
-		std::size_t shift = li % 3; // the word ends 1 before, at or 1 after
+		std::size_t shift =
+		    li % 3; // the word ends 1 before, at or 1 after
 		if (b + shift > len + 1)
 			put(b + shift - len - 1, len);
 		b += std::max(border, 2 * len + 8);
@@ -120,23 +122,26 @@ std::vector<Case> cases()
 	for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{63},
 	                      std::size_t{64}, std::size_t{65}, 4 * kib + 7,
 	                      buffer - 1, buffer, buffer + 1, 3 * buffer + 333})
-		v.push_back({"RandomBytes" + std::to_string(n), random_bytes(n, rng)});
+		v.push_back(
+		    {"RandomBytes" + std::to_string(n), random_bytes(n, rng)});
 	for (std::size_t maxlen : {16u, 70u, 120u, 300u})
 		for (std::size_t n : {5 * kib, buffer + 100, 2 * buffer + 4321})
 			v.push_back({"Soup" + std::to_string(maxlen) + "_" +
-			                     std::to_string(n),
+			                 std::to_string(n),
 			             soup(n, maxlen, rng)});
 	for (std::size_t border : {8u, 64u, 256u})
 		v.push_back({"Placed" + std::to_string(border),
 		             placed(border, 64 * kib + 5, rng)});
 	v.push_back({"PlacedAtBuffer", placed(buffer, 3 * buffer + 64, rng)});
 	v.push_back({"OneWordWholeFile", std::string(buffer + 9, 'x')});
-	v.push_back({"Exactly99AtEnd", std::string(buffer - 9, '.') +
-	                                       std::string(99, 'z')});
+	v.push_back({"Exactly99AtEnd",
+	             std::string(buffer - 9, '.') + std::string(99, 'z')});
 	return v;
 }
 
-class Differential : public testing::TestWithParam<Case> {};
+class Differential : public testing::TestWithParam<Case>
+{
+};
 
 void PrintTo(const Case &c, std::ostream *os)
 {

@@ -1,6 +1,7 @@
 // More words of one length than a 32-bit counter holds: 2^31 + 5 one-letter
 // words, about 4.3 GB, generated into a FIFO and never written to disk.
 #include "child.hpp"
+#include "texts.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -51,8 +52,6 @@ TEST(Long, CountsPastTwoToTheThirtyOne)
 	writer.join();
 	fs::remove_all(dir);
 	EXPECT_TRUE(written);
-	EXPECT_EQ(r, (Result{"Bitte gib den Dateinamen ein (z.B. text.txt oder "
-	                     "Pfad): \nHaeufigkeitsverteilung der Wortlaengen:\n"
-	                     "Wortlaenge 1: 2147483653\n",
-	                     "", 0}));
+	EXPECT_EQ(
+	    r, (Result{prompt + head + "Wortlaenge 1: 2147483653\n", "", 0}));
 }

@@ -2,6 +2,7 @@
 // folder, its name typed at the prompt, and standard output, standard error
 // and the exit status compared byte for byte.
 #include "child.hpp"
+#include "texts.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -11,35 +12,30 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const std::string bin = SPANSTAT;
-const std::string prompt =
-        "Bitte gib den Dateinamen ein (z.B. text.txt oder Pfad): ";
-const std::string head = "\nHaeufigkeitsverteilung der Wortlaengen:\n";
 
-std::string rep(std::string_view s, std::size_t n)
+class Spanstat : public testing::Test
 {
-	std::string r;
-	for (std::size_t i = 0; i < n; i++)
-		r += s;
-	return r;
-}
-
-class Spanstat : public testing::Test {
-protected:
+      protected:
 	void SetUp() override
 	{
 		char tmpl[] = "/tmp/spanstat-test-XXXXXX";
 		ASSERT_NE(mkdtemp(tmpl), nullptr);
 		dir = tmpl;
 	}
-	void TearDown() override { fs::remove_all(dir); }
+	void TearDown() override
+	{
+		fs::remove_all(dir);
+	}
 
 	void put(const std::string &name, std::string_view bytes) const
 	{
 		std::ofstream f(dir / name, std::ios::binary);
-		f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+		f.write(bytes.data(),
+		        static_cast<std::streamsize>(bytes.size()));
 	}
 
 	Result type(std::string_view input) const
@@ -61,7 +57,9 @@ void PrintTo(const Text &t, std::ostream *os)
 	*os << t.what;
 }
 
-class Counts : public Spanstat, public testing::WithParamInterface<Text> {};
+class Counts : public Spanstat, public testing::WithParamInterface<Text>
+{
+};
 
 TEST_P(Counts, ReportsWordLengths)
 {
@@ -79,56 +77,53 @@ std::string high_bytes()
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Files, Counts,
-        testing::Values(
-                Text{"Example", "Hallo Welt, es geht's!\n",
-                     "Wortlaenge 1: 1\nWortlaenge 2: 1\n"
-                     "Wortlaenge 4: 2\nWortlaenge 5: 1\n"},
-                Text{"Empty", "", ""},
-                Text{"OnlySeparators", " \n\t,.;\r\n", ""},
-                Text{"LastLineWithoutLineEnd", "eins zwei\ndrei",
-                     "Wortlaenge 4: 3\n"},
-                Text{"CarriageReturnsSeparate", "ein zwei\r\ndrei\r\n",
-                     "Wortlaenge 3: 1\nWortlaenge 4: 2\n"},
-                Text{"ApostropheHyphenDigits", "don't E-Mail a1b2\n",
-                     "Wortlaenge 1: 2\nWortlaenge 3: 1\nWortlaenge 4: 2\n"},
-                // The neighbours of each range separate; the ranges join.
-                Text{"RangeBorders", "0/9:A@Z[a`z{ 09AZaz\n",
-                     "Wortlaenge 1: 6\nWortlaenge 6: 1\n"},
-                Text{"ControlCharacters", "a\x01"
-                                          "b\x7f"
-                                          "c\x1f"
-                                          "d\n",
-                     "Wortlaenge 1: 4\n"},
-                Text{"HighBytesSeparate", high_bytes(),
-                     "Wortlaenge 1: 129\n"},
-                Text{"UmlautInUtf8", "K\xc3\xa4se\n",
-                     "Wortlaenge 1: 1\nWortlaenge 2: 1\n"},
-                Text{"UmlautInLatin1", "K\xe4se gro\xdf\n",
-                     "Wortlaenge 1: 1\nWortlaenge 2: 1\n"
-                     "Wortlaenge 3: 1\n"},
-                Text{"ZeroByteSeparates", std::string("ab\0cd ef\n", 9),
-                     "Wortlaenge 2: 3\n"},
-                Text{"Utf16Text", std::string("W\0o\0r\0t\0\n\0", 10),
-                     "Wortlaenge 1: 4\n"},
-                Text{"AscendingOrder", "aaaa a aa\n",
-                     "Wortlaenge 1: 1\nWortlaenge 2: 1\nWortlaenge 4: 1\n"},
-                Text{"NinetyNineCountsHundredDoesNot",
-                     rep("a", 99) + " " + rep("b", 100) + " " + rep("c", 101) +
-                             " x\n",
-                     "Wortlaenge 1: 1\nWortlaenge 99: 1\n"},
-                // Lines far longer than any buffer a reader might pick.
-                Text{"LongLineOfWords", rep("wort ", 1000) + "\n",
-                     "Wortlaenge 4: 1000\n"},
-                Text{"WordAfterManyBlanks",
-                     rep(" ", 994) + "abcdefghij\n", "Wortlaenge 10: 1\n"},
-                Text{"VeryLongRunIsOneWord", rep("a", 1050) + "\nok\n",
-                     "Wortlaenge 2: 1\n"},
-                Text{"WordAcrossReadBuffers",
-                     rep(" ", 256 * 1024 - 3) + "abcdef", "Wortlaenge 6: 1\n"},
-                Text{"ManyLines", rep("ab cde\n", 200000),
-                     "Wortlaenge 2: 200000\nWortlaenge 3: 200000\n"}),
-        by_what);
+    Files, Counts,
+    testing::Values(
+        Text{"Example", "Hallo Welt, es geht's!\n",
+             "Wortlaenge 1: 1\nWortlaenge 2: 1\n"
+             "Wortlaenge 4: 2\nWortlaenge 5: 1\n"},
+        Text{"Empty", "", ""}, Text{"OnlySeparators", " \n\t,.;\r\n", ""},
+        Text{"LastLineWithoutLineEnd", "eins zwei\ndrei", "Wortlaenge 4: 3\n"},
+        Text{"CarriageReturnsSeparate", "ein zwei\r\ndrei\r\n",
+             "Wortlaenge 3: 1\nWortlaenge 4: 2\n"},
+        Text{"ApostropheHyphenDigits", "don't E-Mail a1b2\n",
+             "Wortlaenge 1: 2\nWortlaenge 3: 1\nWortlaenge 4: 2\n"},
+        // The neighbours of each range separate; the ranges join.
+        Text{"RangeBorders", "0/9:A@Z[a`z{ 09AZaz\n",
+             "Wortlaenge 1: 6\nWortlaenge 6: 1\n"},
+        Text{"ControlCharacters",
+             "a\x01"
+             "b\x7f"
+             "c\x1f"
+             "d\n",
+             "Wortlaenge 1: 4\n"},
+        Text{"HighBytesSeparate", high_bytes(), "Wortlaenge 1: 129\n"},
+        Text{"UmlautInUtf8", "K\xc3\xa4se\n",
+             "Wortlaenge 1: 1\nWortlaenge 2: 1\n"},
+        Text{"UmlautInLatin1", "K\xe4se gro\xdf\n",
+             "Wortlaenge 1: 1\nWortlaenge 2: 1\n"
+             "Wortlaenge 3: 1\n"},
+        Text{"ZeroByteSeparates", std::string("ab\0cd ef\n", 9),
+             "Wortlaenge 2: 3\n"},
+        Text{"Utf16Text", std::string("W\0o\0r\0t\0\n\0", 10),
+             "Wortlaenge 1: 4\n"},
+        Text{"AscendingOrder", "aaaa a aa\n",
+             "Wortlaenge 1: 1\nWortlaenge 2: 1\nWortlaenge 4: 1\n"},
+        Text{"NinetyNineCountsHundredDoesNot",
+             rep("a", 99) + " " + rep("b", 100) + " " + rep("c", 101) + " x\n",
+             "Wortlaenge 1: 1\nWortlaenge 99: 1\n"},
+        // Lines far longer than any buffer a reader might pick.
+        Text{"LongLineOfWords", rep("wort ", 1000) + "\n",
+             "Wortlaenge 4: 1000\n"},
+        Text{"WordAfterManyBlanks", rep(" ", 994) + "abcdefghij\n",
+             "Wortlaenge 10: 1\n"},
+        Text{"VeryLongRunIsOneWord", rep("a", 1050) + "\nok\n",
+             "Wortlaenge 2: 1\n"},
+        Text{"WordAcrossReadBuffers", rep(" ", 256 * 1024 - 3) + "abcdef",
+             "Wortlaenge 6: 1\n"},
+        Text{"ManyLines", rep("ab cde\n", 200000),
+             "Wortlaenge 2: 200000\nWortlaenge 3: 200000\n"}),
+    by_what);
 
 struct Name {
 	const char *what;
@@ -142,45 +137,45 @@ void PrintTo(const Name &n, std::ostream *os)
 	*os << n.what;
 }
 
-class Names : public Spanstat, public testing::WithParamInterface<Name> {};
+class Names : public Spanstat, public testing::WithParamInterface<Name>
+{
+};
 
 TEST_P(Names, TakesFirstWordAsName)
 {
 	put("text.txt", "ein Wort\n");
 	put("a", "abc\n");
 	const auto &p = GetParam();
-	std::string out = prompt + (p.status == 0 ? head +
-	                                                    "Wortlaenge 3: 1\n"
-	                                                    "Wortlaenge 4: 1\n"
-	                                            : "");
+	std::string out = prompt + (p.status == 0 ? head + "Wortlaenge 3: 1\n"
+	                                                   "Wortlaenge 4: 1\n"
+	                                          : "");
 	EXPECT_EQ(type(p.input), (Result{out, p.err, p.status}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Input, Names,
-        testing::Values(
-                Name{"Plain", "text.txt\n", "", 0},
-                Name{"RestOfLineIgnored", "text.txt rest\n", "", 0},
-                Name{"LeadingWhiteSpace", " \t\n\r\n\v\f text.txt\n", "", 0},
-                Name{"EndOfInputEndsName", "text.txt", "", 0},
-                Name{"Missing", "fehlt.txt\n",
-                     "Fehler beim oeffnen der Datei: No such file or "
-                     "directory\n",
-                     1},
-                Name{"NameIsCaseSensitive", "TEXT.TXT\n",
-                     "Fehler beim oeffnen der Datei: No such file or "
-                     "directory\n",
-                     1},
-                Name{"NoInput", "", "Fehler: Kein Dateiname eingegeben.\n",
-                     1},
-                Name{"OnlyWhiteSpace", "  \n\n\t \r\n",
-                     "Fehler: Kein Dateiname eingegeben.\n", 1},
-                // Without the check the name would be cut to "a".
-                Name{"ZeroByteInName", std::string("a\0b\n", 4),
-                     "Fehler beim oeffnen der Datei: Invalid argument\n", 1},
-                Name{"Directory", ".\n",
-                     "Fehler beim lesen der Datei: Is a directory\n", 1}),
-        by_what);
+    Input, Names,
+    testing::Values(
+        Name{"Plain", "text.txt\n", "", 0},
+        Name{"RestOfLineIgnored", "text.txt rest\n", "", 0},
+        Name{"LeadingWhiteSpace", " \t\n\r\n\v\f text.txt\n", "", 0},
+        Name{"EndOfInputEndsName", "text.txt", "", 0},
+        Name{"Missing", "fehlt.txt\n",
+             "Fehler beim oeffnen der Datei: No such file or "
+             "directory\n",
+             1},
+        Name{"NameIsCaseSensitive", "TEXT.TXT\n",
+             "Fehler beim oeffnen der Datei: No such file or "
+             "directory\n",
+             1},
+        Name{"NoInput", "", "Fehler: Kein Dateiname eingegeben.\n", 1},
+        Name{"OnlyWhiteSpace", "  \n\n\t \r\n",
+             "Fehler: Kein Dateiname eingegeben.\n", 1},
+        // Without the check the name would be cut to "a".
+        Name{"ZeroByteInName", std::string("a\0b\n", 4),
+             "Fehler beim oeffnen der Datei: Invalid argument\n", 1},
+        Name{"Directory", ".\n",
+             "Fehler beim lesen der Datei: Is a directory\n", 1}),
+    by_what);
 
 TEST_F(Spanstat, NameOf255CharactersWorks)
 {
@@ -194,10 +189,10 @@ TEST_F(Spanstat, LongerNameIsRefusedNotCut)
 {
 	std::string name(255, 'n');
 	put(name, "abc\n");
-	EXPECT_EQ(type(name + "x\n"),
-	          (Result{prompt,
-	                  "Fehler beim oeffnen der Datei: File name too long\n",
-	                  1}));
+	EXPECT_EQ(
+	    type(name + "x\n"),
+	    (Result{prompt,
+	            "Fehler beim oeffnen der Datei: File name too long\n", 1}));
 }
 
 TEST_F(Spanstat, ReadsFifo)
@@ -220,7 +215,8 @@ TEST_F(Spanstat, PromptArrivesBeforeInput)
 	ASSERT_TRUE(c.wait_for(prompt)) << "got \"" << c.out << "\"";
 	EXPECT_EQ(c.out, prompt);
 	c.send("text.txt\n");
-	EXPECT_EQ(c.finish(), (Result{prompt + head + "Wortlaenge 5: 1\n", "", 0}));
+	EXPECT_EQ(c.finish(),
+	          (Result{prompt + head + "Wortlaenge 5: 1\n", "", 0}));
 }
 
 } // namespace
