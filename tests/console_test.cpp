@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -64,12 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
              Options{.out_closed = true, .ignore_sigpipe = true}, broken, 1}),
     by_what);
 
-// Waits for the transcript to reach want, then types keys.
-void expect_then_type(Child &c, const std::string &want, std::string_view keys)
+// Runs bin in a terminal; at each step waits until the screen shows the
+// step's text, then types its keys.  Returns how the run ended.
+Result type_at(const std::string &bin, const Options &opt,
+               const std::vector<std::pair<std::string, std::string>> &steps)
 {
-	ASSERT_TRUE(c.wait_for(want)) << "screen: \"" << c.out << "\"";
-	EXPECT_EQ(c.out, want);
-	c.send(keys);
+	Child c(bin, opt);
+	for (const auto &[screen, keys] : steps) {
+		EXPECT_TRUE(c.wait_for(screen))
+		    << "screen: \"" << c.out << "\"";
+		EXPECT_EQ(c.out, screen);
+		c.send(keys);
+	}
+	return c.finish();
 }
 
 TEST(Terminal, SpanstatDialogue)
@@ -78,9 +87,8 @@ TEST(Terminal, SpanstatDialogue)
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
 	fs::path dir = tmpl;
 	std::ofstream(dir / "text.txt") << "Hallo Welt, es geht's!\n";
-	Child c(spanstat, Options{.cwd = dir, .terminal = true});
-	expect_then_type(c, prompt, "text.txt\n");
-	Result r = c.finish();
+	Result r = type_at(spanstat, Options{.cwd = dir, .terminal = true},
+	                   {{prompt, "text.txt\n"}});
 	fs::remove_all(dir);
 	EXPECT_EQ(r,
 	          (Result{prompt + "text.txt\r\n\r\n"
@@ -90,26 +98,25 @@ TEST(Terminal, SpanstatDialogue)
 	                  "", 0}));
 }
 
+const std::string first = intro_line + "\r\n" + P;
+const std::string after12 = first + "12\r\n" + P;
+
 TEST(Terminal, GcdloopDialogue)
 {
-	Child c(gcdloop, Options{.terminal = true});
-	std::string screen = intro_line + "\r\n" + P;
-	expect_then_type(c, screen, "12\n");
-	expect_then_type(c, screen += "12\r\n" + P, "18\n");
-	expect_then_type(c, screen += "18\r\n" + P, "0\n");
-	EXPECT_EQ(c.finish(),
-	          (Result{screen + "0\r\nGroesster Gemeinsamer Teiler = 6\r\n",
-	                  "", 0}));
+	const std::string after18 = after12 + "18\r\n" + P;
+	EXPECT_EQ(
+	    type_at(gcdloop, Options{.terminal = true},
+	            {{first, "12\n"}, {after12, "18\n"}, {after18, "0\n"}}),
+	    (Result{after18 + "0\r\nGroesster Gemeinsamer Teiler = 6\r\n", "",
+	            0}));
 }
 
+// Ctrl-D is not echoed; the program closes the open prompt itself.
 TEST(Terminal, GcdloopEndsAtCtrlD)
 {
-	Child c(gcdloop, Options{.terminal = true});
-	std::string screen = intro_line + "\r\n" + P;
-	expect_then_type(c, screen, "12\n");
-	expect_then_type(c, screen += "12\r\n" + P, "\x04");
-	EXPECT_EQ(c.finish(),
-	          (Result{screen + "\r\nGroesster Gemeinsamer Teiler = 12\r\n",
+	EXPECT_EQ(type_at(gcdloop, Options{.terminal = true},
+	                  {{first, "12\n"}, {after12, "\x04"}}),
+	          (Result{after12 + "\r\nGroesster Gemeinsamer Teiler = 12\r\n",
 	                  "", 0}));
 }
 
