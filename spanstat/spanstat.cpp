@@ -196,7 +196,7 @@ int main()
 				w &= std::rotr(in, static_cast<int>(k));
 			};
 			unsigned k = 1;
-#pragma GCC unroll 12
+#pragma GCC unroll fixed_steps
 			for (; k <= fixed_steps; k++)
 				step(k);
 			while (w != 0)
