@@ -13,11 +13,20 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+using count = unsigned; // what read and write take there
+#else
+#include <poll.h>
+using count = std::size_t;
+#endif
 #if defined(__x86_64__) && !defined(SPANSTAT_PORTABLE)
 #include <emmintrin.h>
 #endif
@@ -31,45 +40,100 @@ __attribute__((target_clones("arch=x86-64-v3", "default")))
 int main()
 {
 	constexpr std::size_t name_max = 255;
+	constexpr std::size_t line_block = 4096;
 	constexpr std::size_t buf_size = 256 * 1024;
 	constexpr std::size_t len_max = 99;
 	constexpr std::size_t uncounted = len_max + 1;
+	constexpr std::size_t report_size = 4096; // heading, 99 lines of <= 36
 
-	auto iswhite = [](unsigned char c) {
+	auto fail = [](const char *what) {
+		std::fprintf(stderr, "%s: %s\n", what, std::strerror(errno));
+		return 1;
+	};
+	// Streams inherited in non-blocking mode are waited on, not given up.
+	auto ready = [](int fd, bool out) {
+#ifdef _WIN32
+		(void)fd, (void)out;
+		return false; // no standard stream is non-blocking there
+#else
+		pollfd p{fd, static_cast<short>(out ? POLLOUT : POLLIN), 0};
+		return poll(&p, 1, -1) >= 0 || errno == EINTR;
+#endif
+	};
+	auto get = [&](int fd, void *p, std::size_t n) {
+		ssize_t r;
+		while (
+		    (r = read(fd, p, static_cast<count>(n))) < 0 &&
+		    (errno == EINTR || (errno == EAGAIN && ready(fd, false))))
+			;
+		return r;
+	};
+	auto put = [&](const char *s, std::size_t n) {
+		while (n > 0) {
+			ssize_t w =
+			    write(STDOUT_FILENO, s, static_cast<count>(n));
+			if (w < 0 &&
+			    (errno == EINTR ||
+			     (errno == EAGAIN && ready(STDOUT_FILENO, true))))
+				continue;
+			if (w < 0)
+				return false;
+			s += w;
+			n -= static_cast<std::size_t>(w);
+		}
+		return true;
+	};
+	auto iswhite = [](int c) {
 		return c == ' ' || (c >= '\t' && c <= '\r');
 	};
 
-	std::fputs("Bitte gib den Dateinamen ein (z.B. text.txt oder Pfad): ",
-	           stdout);
-	std::fflush(stdout);
+	constexpr std::string_view prompt =
+	    "Bitte gib den Dateinamen ein (z.B. text.txt oder Pfad): ";
+	if (!put(prompt.data(), prompt.size()))
+		return fail("Fehler beim schreiben der Ausgabe");
 
-	// One byte per read(2), so that the input after the name stays unread
-	// for whoever reads standard input next.
+	// The whole line that holds the name is read, so that nothing typed
+	// after the name goes to whoever reads standard input next: at a
+	// terminal, the user's shell.  What follows that line stays unread.
+	// A regular file is read a block at a time and set back to just past
+	// the line; a pipe or a terminal is read a byte at a time, the only
+	// way not to take more.
+	struct stat st;
+	bool seekable = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+	char line[line_block];
+	std::size_t pos = 0, fill = 0;
+	bool failed = false;
+	auto next = [&]() -> int {
+		if (pos == fill) {
+			ssize_t r =
+			    get(STDIN_FILENO, line, seekable ? sizeof line : 1);
+			failed = r < 0;
+			if (r <= 0)
+				return EOF;
+			pos = 0;
+			fill = static_cast<std::size_t>(r);
+		}
+		return static_cast<unsigned char>(line[pos++]);
+	};
 	char name[name_max + 1];
 	std::size_t namelen = 0;
 	bool toolong = false;
-	for (;;) {
-		unsigned char c;
-		ssize_t r = read(STDIN_FILENO, &c, 1);
-		if (r < 0 && errno == EINTR)
-			continue;
-		if (r < 0) {
-			std::fprintf(stderr,
-			             "Fehler beim lesen der Eingabe: %s\n",
-			             std::strerror(errno));
-			return 1;
-		}
-		if (r == 0 || iswhite(c)) {
-			if (namelen > 0 || r == 0)
-				break;
-			continue;
-		}
+	int c;
+	while ((c = next()) != EOF && iswhite(c))
+		;
+	for (; c != EOF && !iswhite(c); c = next()) {
 		if (namelen == name_max) {
 			toolong = true;
 			break;
 		}
 		name[namelen++] = static_cast<char>(c);
 	}
+	while (c != EOF && c != '\n')
+		c = next();
+	if (failed)
+		return fail("Fehler beim lesen der Eingabe");
+	if (pos < fill)
+		lseek(STDIN_FILENO, -static_cast<off_t>(fill - pos), SEEK_CUR);
 	if (namelen == 0) {
 		std::fputs("Fehler: Kein Dateiname eingegeben.\n", stderr);
 		return 1;
@@ -86,11 +150,8 @@ int main()
 	else
 		while ((fd = open(name, O_RDONLY)) < 0 && errno == EINTR)
 			;
-	if (fd < 0) {
-		std::fprintf(stderr, "Fehler beim oeffnen der Datei: %s\n",
-		             std::strerror(errno));
-		return 1;
-	}
+	if (fd < 0)
+		return fail("Fehler beim oeffnen der Datei");
 
 	// The file is scanned in blocks of 64 bytes, each turned into a mask
 	// with bit i set where byte i is a letter or a digit.  The compilers'
@@ -157,13 +218,9 @@ int main()
 	std::size_t have = 0;
 	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 	for (bool more = true; more;) {
-		ssize_t r = read(fd, buf + have, buf_size);
-		if (r < 0 && errno == EINTR)
-			continue;
+		ssize_t r = get(fd, buf + have, buf_size);
 		if (r < 0) {
-			std::fprintf(stderr,
-			             "Fehler beim lesen der Datei: %s\n",
-			             std::strerror(errno));
+			fail("Fehler beim lesen der Datei");
 			close(fd);
 			return 1;
 		}
@@ -207,21 +264,22 @@ int main()
 	}
 	close(fd);
 
-	std::fputs("\nHaeufigkeitsverteilung der Wortlaengen:\n", stdout);
+	char report[report_size];
+	int len = std::snprintf(report, sizeof report,
+	                        "\nHaeufigkeitsverteilung der Wortlaengen:\n");
 	for (std::size_t i = 1; i <= len_max; i++) {
 		std::uint64_t sum = tally[i];
 		if (i < block)
 			sum += atleast[i] - atleast[i + 1];
 		if (sum > 0)
-			std::printf("Wortlaenge %zu: %llu\n", i,
-			            static_cast<unsigned long long>(sum));
+			len += std::snprintf(report + len,
+			                     sizeof report -
+			                         static_cast<std::size_t>(len),
+			                     "Wortlaenge %d: %" PRIu64 "\n",
+			                     static_cast<int>(i), sum);
 	}
-
 	// A report that did not arrive is a failure, not a success.
-	if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
-		std::fprintf(stderr, "Fehler beim schreiben der Ausgabe: %s\n",
-		             std::strerror(errno));
-		return 1;
-	}
+	if (!put(report, static_cast<std::size_t>(len)))
+		return fail("Fehler beim schreiben der Ausgabe");
 	return 0;
 }

@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 struct Result {
 	std::string out;
@@ -29,13 +31,21 @@ inline std::ostream &operator<<(std::ostream &os, const Result &r)
 	          << "\", status=" << r.status << "}";
 }
 
-// How a child is started: its working directory, and where its standard
-// output goes.  By default all three streams are pipes to the test.
+// How a child is started: its working directory, and what its standard
+// streams are.  By default all three are pipes to the test.
 struct Options {
 	std::string cwd{};
-	bool terminal = false;   // all three streams on a pseudo-terminal
+	bool terminal = false;       // all three streams on a pseudo-terminal
+	std::string in_file{};       // standard input opened from this path
+	std::string endless{};       // standard input repeats this without end
+	bool in_nonblocking = false; // standard input in non-blocking mode
+	bool then_cat = false;   // cat reads standard input after the program
+	                         // ends, so that the output shows what it left
 	std::string out_file{};  // standard output opened from this path
 	bool out_closed = false; // standard output a pipe nobody reads
+	bool out_shut = false;   // no standard output at all
+	bool out_full = false;   // a full pipe in non-blocking mode, read
+	                         // only after a while
 	bool ignore_sigpipe = false;
 };
 
@@ -51,11 +61,16 @@ class Child
 	explicit Child(const std::string &bin, const Options &opt = {})
 	{
 		std::signal(SIGPIPE, SIG_IGN);
+		repeat_ = opt.endless;
 		if (opt.terminal)
 			start_terminal(bin, opt);
 		else
 			start_pipes(bin, opt);
-		fcntl(in_, F_SETFL, O_NONBLOCK);
+		if (in_ >= 0)
+			fcntl(in_, F_SETFL, O_NONBLOCK);
+		if (opt.out_full)
+			std::this_thread::sleep_for(
+			    std::chrono::milliseconds(100));
 	}
 
 	Child(const std::string &bin, const std::string &cwd)
@@ -82,11 +97,19 @@ class Child
 		pending_ += bytes;
 	}
 
+	// Endless input goes on until the child stops reading it.
 	void close_input()
 	{
-		closing_ = true;
-		if (pending_.empty())
+		closing_ = repeat_.empty();
+		if (closing_ && pending_.empty())
 			shut_input();
+	}
+
+	// Stops reading standard output: the child's next write fails.
+	void close_output()
+	{
+		close(out_);
+		out_ = -1;
 	}
 
 	// Waits until standard output holds text; false on timeout or when
@@ -116,7 +139,9 @@ class Child
 		pid_ = -1;
 		int status =
 		    WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-		return {out, err, status};
+		if (out.compare(0, filler_.size(), filler_) != 0)
+			return {"filler lost: " + out, err, status};
+		return {out.substr(filler_.size()), err, status};
 	}
 
 	std::string out, err;
@@ -129,7 +154,13 @@ class Child
 			std::signal(SIGPIPE, SIG_DFL);
 		if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0)
 			_exit(126);
-		execl(bin.c_str(), bin.c_str(), static_cast<char *>(nullptr));
+		std::vector<const char *> argv;
+		if (opt.then_cat)
+			argv = {"/bin/sh", "-c", "\"$@\"; s=$?; cat; exit $s",
+			        "sh"};
+		argv.push_back(bin.c_str());
+		argv.push_back(nullptr);
+		execv(argv[0], const_cast<char *const *>(argv.data()));
 		_exit(127);
 	}
 
@@ -138,6 +169,10 @@ class Child
 		int in[2], o[2], e[2];
 		if (pipe(in) || pipe(o) || pipe(e))
 			throw std::runtime_error("pipe failed");
+		if (opt.in_nonblocking)
+			fcntl(in[0], F_SETFL, O_NONBLOCK);
+		if (opt.out_full)
+			fill(o[1]);
 		pid_ = fork();
 		if (pid_ < 0)
 			throw std::runtime_error("fork failed");
@@ -145,14 +180,16 @@ class Child
 			dup2(in[0], 0);
 			dup2(o[1], 1);
 			dup2(e[1], 2);
-			if (!opt.out_file.empty()) {
-				int fd = open(opt.out_file.c_str(), O_WRONLY);
-				if (fd < 0)
-					_exit(125);
-				dup2(fd, 1);
-			}
 			for (int fd : {in[0], in[1], o[0], o[1], e[0], e[1]})
 				close(fd);
+			if (!opt.in_file.empty() &&
+			    !reopen(0, opt.in_file, O_RDONLY))
+				_exit(125);
+			if (!opt.out_file.empty() &&
+			    !reopen(1, opt.out_file, O_WRONLY))
+				_exit(125);
+			if (opt.out_shut)
+				close(1);
 			exec(bin, opt);
 		}
 		close(in[0]);
@@ -165,6 +202,28 @@ class Child
 			close(out_);
 			out_ = -1;
 		}
+		if (!opt.in_file.empty()) {
+			close(in_);
+			in_ = -1;
+		}
+	}
+
+	static bool reopen(int target, const std::string &path, int flags)
+	{
+		int fd = open(path.c_str(), flags);
+		return fd >= 0 && dup2(fd, target) == target && close(fd) == 0;
+	}
+
+	// Fills a pipe of the smallest size with the test's own bytes, so
+	// that the child finds its output full and must wait.
+	void fill(int fd)
+	{
+		fcntl(fd, F_SETPIPE_SZ, 4096);
+		fcntl(fd, F_SETFL, O_NONBLOCK);
+		std::string block(4096, '#');
+		ssize_t w;
+		while ((w = write(fd, block.data(), block.size())) > 0)
+			filler_.append(block, 0, static_cast<std::size_t>(w));
 	}
 
 	// The terminal echoes what is typed and ends lines with "\r\n", as a
@@ -194,7 +253,7 @@ class Child
 	{
 		pollfd fds[3];
 		nfds_t n = 0;
-		if (in_ >= 0 && !pending_.empty())
+		if (in_ >= 0 && !(pending_.empty() && repeat_.empty()))
 			fds[n++] = {in_, POLLOUT, 0};
 		if (out_ >= 0)
 			fds[n++] = {out_, POLLIN, 0};
@@ -226,12 +285,16 @@ class Child
 
 	void feed()
 	{
+		while (pending_.size() < 65536 && !repeat_.empty())
+			pending_ += repeat_;
 		ssize_t w = write(in_, pending_.data(), pending_.size());
 		if (w < 0 && (errno == EAGAIN || errno == EINTR))
 			return;
-		if (w < 0) // the child closed its input: the rest is unread
+		if (w < 0) { // the child closed its input: the rest is unread
 			pending_.clear();
-		else
+			repeat_.clear();
+			shut_input();
+		} else
 			pending_.erase(0, static_cast<std::size_t>(w));
 		if (pending_.empty() && closing_)
 			shut_input();
@@ -254,7 +317,7 @@ class Child
 
 	pid_t pid_ = -1;
 	int in_ = -1, out_ = -1, err_ = -1;
-	std::string pending_;
+	std::string pending_, repeat_, filler_;
 	bool closing_ = false;
 };
 

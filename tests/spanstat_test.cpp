@@ -43,6 +43,18 @@ class Spanstat : public testing::Test
 		return run(bin, input, dir);
 	}
 
+	// Types input and checks the result, with cat reading standard input
+	// after spanstat, so that what spanstat left unread follows the
+	// report; once through a pipe and once from a regular file.
+	void expect_left(const std::string &input, const Result &want) const
+	{
+		Options opt{.cwd = dir, .then_cat = true};
+		EXPECT_EQ(run(bin, input, opt), want) << "through a pipe";
+		put("stdin", input);
+		opt.in_file = dir / "stdin";
+		EXPECT_EQ(run(bin, "", opt), want) << "from a regular file";
+	}
+
 	fs::path dir;
 };
 
@@ -130,6 +142,7 @@ struct Name {
 	std::string input;
 	std::string err;
 	int status;
+	std::string left; // what the next reader of standard input gets
 };
 
 void PrintTo(const Name &n, std::ostream *os)
@@ -141,7 +154,7 @@ class Names : public Spanstat, public testing::WithParamInterface<Name>
 {
 };
 
-TEST_P(Names, TakesFirstWordAsName)
+TEST_P(Names, TakeTheFirstWordAndConsumeItsLine)
 {
 	put("text.txt", "ein Wort\n");
 	put("a", "abc\n");
@@ -149,50 +162,63 @@ TEST_P(Names, TakesFirstWordAsName)
 	std::string out = prompt + (p.status == 0 ? head + "Wortlaenge 3: 1\n"
 	                                                   "Wortlaenge 4: 1\n"
 	                                          : "");
-	EXPECT_EQ(type(p.input), (Result{out, p.err, p.status}));
+	expect_left(p.input, Result{out + p.left, p.err, p.status});
 }
+
+const std::string missing = "Fehler beim oeffnen der Datei: No such file or "
+                            "directory\n";
+const std::string none = "Fehler: Kein Dateiname eingegeben.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Input, Names,
     testing::Values(
-        Name{"Plain", "text.txt\n", "", 0},
-        Name{"RestOfLineIgnored", "text.txt rest\n", "", 0},
-        Name{"LeadingWhiteSpace", " \t\n\r\n\v\f text.txt\n", "", 0},
-        Name{"EndOfInputEndsName", "text.txt", "", 0},
-        Name{"Missing", "fehlt.txt\n",
-             "Fehler beim oeffnen der Datei: No such file or "
-             "directory\n",
-             1},
-        Name{"NameIsCaseSensitive", "TEXT.TXT\n",
-             "Fehler beim oeffnen der Datei: No such file or "
-             "directory\n",
-             1},
-        Name{"NoInput", "", "Fehler: Kein Dateiname eingegeben.\n", 1},
-        Name{"OnlyWhiteSpace", "  \n\n\t \r\n",
-             "Fehler: Kein Dateiname eingegeben.\n", 1},
+        Name{"Plain", "text.txt\n", "", 0, ""},
+        // Typed at a shell's terminal, the rest would run as a command.
+        Name{"RestOfLineDropped", "text.txt touch x\n", "", 0, ""},
+        Name{"NextLineLeft", "text.txt rest\nzweite Zeile\n", "", 0,
+             "zweite Zeile\n"},
+        Name{"LinesAfterNameLeft", "text.txt\nzwei\ndrei\n", "", 0,
+             "zwei\ndrei\n"},
+        Name{"CrLfLineEnd", "text.txt\r\nzwei\r\n", "", 0, "zwei\r\n"},
+        // Longer than any block the name is read in.
+        Name{"LongRestOfLine", "text.txt " + rep("x", 10000) + "\nzwei\n", "",
+             0, "zwei\n"},
+        Name{"LeadingWhiteSpace", " \t\n\r\n\v\f text.txt\nzwei\n", "", 0,
+             "zwei\n"},
+        Name{"EndOfInputEndsName", "text.txt", "", 0, ""},
+        Name{"EndOfInputEndsLine", "text.txt rest", "", 0, ""},
+        Name{"Missing", "fehlt.txt\nzwei\n", missing, 1, "zwei\n"},
+        Name{"NameIsCaseSensitive", "TEXT.TXT\n", missing, 1, ""},
+        Name{"BlankEndsName", "Meine Dateien/x.txt\nzwei\n", missing, 1,
+             "zwei\n"},
+        Name{"NoInput", "", none, 1, ""},
+        Name{"OnlyWhiteSpace", "  \n\n\t \r\n", none, 1, ""},
         // Without the check the name would be cut to "a".
-        Name{"ZeroByteInName", std::string("a\0b\n", 4),
-             "Fehler beim oeffnen der Datei: Invalid argument\n", 1},
+        Name{"ZeroByteInName", std::string("a\0b c\nzwei\n", 11),
+             "Fehler beim oeffnen der Datei: Invalid argument\n", 1, "zwei\n"},
         Name{"Directory", ".\n",
-             "Fehler beim lesen der Datei: Is a directory\n", 1}),
+             "Fehler beim lesen der Datei: Is a directory\n", 1, ""}),
     by_what);
+
+const std::string name255(255, 'n');
 
 TEST_F(Spanstat, NameOf255CharactersWorks)
 {
-	std::string name(255, 'n');
-	put(name, "abc\n");
-	EXPECT_EQ(type(name + "\n"),
-	          (Result{prompt + head + "Wortlaenge 3: 1\n", "", 0}));
+	put(name255, "abc\n");
+	expect_left(
+	    name255 + " rest\nzwei\n",
+	    Result{prompt + head + "Wortlaenge 3: 1\n" + "zwei\n", "", 0});
 }
 
+// Refused, and the whole of its line is dropped with it.
 TEST_F(Spanstat, LongerNameIsRefusedNotCut)
 {
-	std::string name(255, 'n');
-	put(name, "abc\n");
-	EXPECT_EQ(
-	    type(name + "x\n"),
-	    (Result{prompt,
-	            "Fehler beim oeffnen der Datei: File name too long\n", 1}));
+	put(name255, "abc\n");
+	const std::string toolong =
+	    "Fehler beim oeffnen der Datei: File name too long\n";
+	for (const std::string &name : {name255 + "x", std::string(300, '0')})
+		expect_left(name + " tail words\nzwei\n",
+		            Result{prompt + "zwei\n", toolong, 1});
 }
 
 TEST_F(Spanstat, ReadsFifo)
