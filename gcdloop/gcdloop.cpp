@@ -12,8 +12,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unistd.h>
+#ifdef _WIN32
+using count = unsigned; // what read and write take there
+#else
+#include <poll.h>
+using count = std::size_t;
+#endif
 
 std::int32_t ggt(std::int32_t a, std::int32_t b)
 {
@@ -24,12 +32,54 @@ int main()
 {
 	constexpr std::size_t buf_size = 64 * 1024;
 	constexpr std::int32_t num_max = INT32_MAX;
-	constexpr const char *invalid =
+	constexpr std::string_view invalid =
 	    "Ungueltige Eingabe, bitte eine nicht-negative ganze Zahl "
-	    "eingeben.";
+	    "eingeben.\n";
 
-	// Input goes through a buffer of our own so that the pending prompt
-	// is written out exactly when the program is about to wait for more.
+	// Streams inherited in non-blocking mode are waited on, not given up.
+	auto ready = [](int fd, bool out) {
+#ifdef _WIN32
+		(void)fd, (void)out;
+		return false; // no standard stream is non-blocking there
+#else
+		pollfd p{fd, static_cast<short>(out ? POLLOUT : POLLIN), 0};
+		return poll(&p, 1, -1) >= 0 || errno == EINTR;
+#endif
+	};
+
+	// Output collects in a buffer of our own and is written out whenever
+	// the program is about to wait for input.  The first write that fails
+	// ends the program, as yes(1) stops: with endless input it would
+	// otherwise read on for ever and print nothing.
+	static char out[buf_size];
+	std::size_t outlen = 0;
+	auto flush = [&] {
+		for (const char *s = out; outlen > 0;) {
+			ssize_t w =
+			    write(STDOUT_FILENO, s, static_cast<count>(outlen));
+			if (w < 0 &&
+			    (errno == EINTR ||
+			     (errno == EAGAIN && ready(STDOUT_FILENO, true))))
+				continue;
+			if (w < 0) {
+				std::fprintf(
+				    stderr,
+				    "Fehler beim schreiben der Ausgabe: "
+				    "%s\n",
+				    std::strerror(errno));
+				std::exit(1);
+			}
+			s += w;
+			outlen -= static_cast<std::size_t>(w);
+		}
+	};
+	auto say = [&](std::string_view s) {
+		if (outlen + s.size() > sizeof out)
+			flush();
+		std::memcpy(out + outlen, s.data(), s.size());
+		outlen += s.size();
+	};
+
 	static char buf[buf_size];
 	std::size_t pos = 0, fill = 0;
 	bool ended = false;
@@ -38,10 +88,12 @@ int main()
 		if (pos == fill) {
 			if (ended)
 				return EOF;
-			std::fflush(stdout);
+			flush();
 			ssize_t r;
-			while ((r = read(STDIN_FILENO, buf, sizeof buf)) < 0 &&
-			       errno == EINTR)
+			while ((r = read(STDIN_FILENO, buf,
+			                 static_cast<count>(sizeof buf))) < 0 &&
+			       (errno == EINTR || (errno == EAGAIN &&
+			                           ready(STDIN_FILENO, false))))
 				;
 			if (r <= 0) {
 				ended = true;
@@ -88,19 +140,19 @@ int main()
 		return big || (neg && v != 0) ? Entry::bad : Entry::number;
 	};
 
-	std::puts("Gib nicht-negative ganze Zahlen ein (Ende=0)");
+	say("Gib nicht-negative ganze Zahlen ein (Ende=0)\n");
 	bool any = false;
 	std::int32_t result = 0;
 	for (;;) {
-		std::fputs("Zahl: ", stdout);
+		say("Zahl: ");
 		std::int32_t v;
 		Entry e = get(v);
 		if (e == Entry::end) {
-			std::putchar('\n');
+			say("\n");
 			break;
 		}
 		if (e == Entry::bad) {
-			std::puts(invalid);
+			say(invalid);
 			for (int c = next(); c != '\n' && c != EOF; c = next())
 				;
 			continue;
@@ -108,9 +160,8 @@ int main()
 		if (v == 0 && any)
 			break;
 		if (v == 0) {
-			std::puts(
-			    "Fehler: Keine Zahl eingegeben. Bitte geben Sie "
-			    "mindestens eine Zahl ein.");
+			say("Fehler: Keine Zahl eingegeben. Bitte geben Sie "
+			    "mindestens eine Zahl ein.\n");
 			continue;
 		}
 		result = any ? ggt(result, v) : v;
@@ -118,23 +169,21 @@ int main()
 	}
 
 	if (rerr != 0) {
-		std::fflush(stdout);
+		flush();
 		std::fprintf(stderr, "Fehler beim lesen der Eingabe: %s\n",
 		             std::strerror(rerr));
 		return 1;
 	}
 	if (!any) {
-		std::fflush(stdout);
+		flush();
 		std::fputs("Fehler: Keine Zahl eingegeben.\n", stderr);
 		return 1;
 	}
-	std::printf("Groesster Gemeinsamer Teiler = %d\n", result);
-
-	// A report that did not arrive is a failure, not a success.
-	if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
-		std::fprintf(stderr, "Fehler beim schreiben der Ausgabe: %s\n",
-		             std::strerror(errno));
-		return 1;
-	}
+	char line[64];
+	say(std::string_view(
+	    line, static_cast<std::size_t>(std::snprintf(
+	              line, sizeof line, "Groesster Gemeinsamer Teiler = %d\n",
+	              result))));
+	flush();
 	return 0;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,10 @@ const std::string gcdloop = GCDLOOP;
 const std::string full = "Fehler beim schreiben der Ausgabe: No space left on "
                          "device\n";
 const std::string broken = "Fehler beim schreiben der Ausgabe: Broken pipe\n";
+
+const std::string closed = "Fehler beim schreiben der Ausgabe: Bad file "
+                           "descriptor\n";
+constexpr auto a_second = std::chrono::seconds(1);
 
 struct Lost {
 	const char *what;
@@ -38,22 +43,35 @@ class LostOutput : public testing::TestWithParam<Lost>
 {
 };
 
-TEST_P(LostOutput, IsAFailure)
+// Each ends at once, even while input would go on for ever.
+TEST_P(LostOutput, IsAFailureAtOnce)
 {
 	const auto &l = GetParam();
-	EXPECT_EQ(run(*l.bin, l.input, l.opt), (Result{"", l.err, l.status}));
+	Child c(*l.bin, l.opt);
+	c.send(l.input);
+	EXPECT_EQ(c.finish(a_second), (Result{"", l.err, l.status}));
 }
 
+Options endless(Options opt)
+{
+	opt.endless = "7\n";
+	return opt;
+}
+
+// spanstat is asked to read /dev/zero, which has no end: a prompt that
+// cannot be written must end it before it opens the file.
 INSTANTIATE_TEST_SUITE_P(
     Output, LostOutput,
     testing::Values(
-        Lost{"SpanstatFullDevice", &spanstat, "/dev/null\n",
+        Lost{"SpanstatFullDevice", &spanstat, "/dev/zero\n",
              Options{.out_file = "/dev/full"}, full, 1},
-        Lost{"SpanstatClosedPipe", &spanstat, "/dev/null\n",
+        Lost{"SpanstatNoOutput", &spanstat, "/dev/zero\n",
+             Options{.out_shut = true}, closed, 1},
+        Lost{"SpanstatClosedPipe", &spanstat, "/dev/zero\n",
              Options{.out_closed = true, .ignore_sigpipe = true}, broken, 1},
         // With SIGPIPE at its default the signal ends the program,
         // as it ends every Unix filter.
-        Lost{"SpanstatClosedPipeSignal", &spanstat, "/dev/null\n",
+        Lost{"SpanstatClosedPipeSignal", &spanstat, "/dev/zero\n",
              Options{.out_closed = true}, "", 128 + SIGPIPE},
         Lost{"GcdloopFullDevice", &gcdloop, "12 18 0\n",
              Options{.out_file = "/dev/full"}, full, 1},
@@ -63,7 +81,72 @@ INSTANTIATE_TEST_SUITE_P(
         // the end.
         Lost{"GcdloopClosedPipeLongDialogue", &gcdloop,
              rep("12\n", 100000) + "0\n",
-             Options{.out_closed = true, .ignore_sigpipe = true}, broken, 1}),
+             Options{.out_closed = true, .ignore_sigpipe = true}, broken, 1},
+        // As yes 7 | gcdloop > /dev/full, >&- and | head -c1.
+        Lost{"GcdloopEndlessToFullDevice", &gcdloop, "",
+             endless({.out_file = "/dev/full"}), full, 1},
+        Lost{"GcdloopEndlessToNoOutput", &gcdloop, "",
+             endless({.out_shut = true}), closed, 1},
+        Lost{"GcdloopEndlessToClosedPipe", &gcdloop, "",
+             endless({.out_closed = true, .ignore_sigpipe = true}), broken, 1},
+        Lost{"GcdloopEndlessToClosedPipeSignal", &gcdloop, "",
+             endless({.out_closed = true}), "", 128 + SIGPIPE}),
+    by_what);
+
+// The prompt arrives, then the reader goes away: the report is lost.
+TEST(LostReport, IsAFailure)
+{
+	Child c(spanstat, Options{.ignore_sigpipe = true});
+	ASSERT_TRUE(c.wait_for(prompt)) << "got \"" << c.out << "\"";
+	c.close_output();
+	c.send("/dev/null\n");
+	EXPECT_EQ(c.finish(), (Result{prompt, broken, 1}));
+}
+
+struct Slow {
+	const char *what;
+	const std::string *bin;
+	std::string input;
+	Options opt;
+	std::string out;
+};
+
+void PrintTo(const Slow &s, std::ostream *os)
+{
+	*os << s.what;
+}
+
+class NonBlocking : public testing::TestWithParam<Slow>
+{
+};
+
+// Streams inherited in non-blocking mode: input that is not there yet,
+// and an output that is full, are waited for.
+TEST_P(NonBlocking, StreamsAreWaitedFor)
+{
+	const auto &s = GetParam();
+	Child c(*s.bin, s.opt);
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	c.send(s.input);
+	EXPECT_EQ(c.finish(), (Result{s.out, "", 0}));
+}
+
+const std::string gcd_intro = intro_line + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, NonBlocking,
+    testing::Values(
+        Slow{"SpanstatInput", &spanstat, "/dev/null\n",
+             Options{.in_nonblocking = true}, prompt + head},
+        Slow{"SpanstatOutput", &spanstat, "/dev/null\n",
+             Options{.out_full = true}, prompt + head},
+        Slow{"GcdloopInput", &gcdloop, "12 18 0\n",
+             Options{.in_nonblocking = true},
+             gcd_intro + P + P + P + "Groesster Gemeinsamer Teiler = 6\n"},
+        // Far more than the pipe holds.
+        Slow{"GcdloopOutput", &gcdloop, rep("12\n", 20000) + "18\n0\n",
+             Options{.out_full = true},
+             gcd_intro + rep(P, 20002) + "Groesster Gemeinsamer Teiler = 6\n"}),
     by_what);
 
 // Runs bin in a terminal; at each step waits until the screen shows the
@@ -117,6 +200,60 @@ TEST(Terminal, GcdloopEndsAtCtrlD)
 	EXPECT_EQ(type_at(gcdloop, Options{.terminal = true},
 	                  {{first, "12\n"}, {after12, "\x04"}}),
 	          (Result{after12 + "\r\nGroesster Gemeinsamer Teiler = 12\r\n",
+	                  "", 0}));
+}
+
+// At a terminal, what spanstat leaves unread goes to the shell that
+// started it.  Here cat stands in for the shell: it shows whatever is left
+// of the line after the name, and Ctrl-D then ends it.
+class TerminalLeftover : public testing::Test
+{
+      protected:
+	void SetUp() override
+	{
+		char tmpl[] = "/tmp/spanstat-tty-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		dir = tmpl;
+		std::ofstream(dir / "text.txt") << "Hallo\n";
+	}
+	void TearDown() override
+	{
+		fs::remove_all(dir);
+	}
+	Result type(const std::string &keys) const
+	{
+		return type_at(
+		    spanstat,
+		    Options{.cwd = dir, .terminal = true, .then_cat = true},
+		    {{prompt, keys + "\x04"}});
+	}
+	fs::path dir;
+};
+
+const std::string report = "\r\nHaeufigkeitsverteilung der Wortlaengen:\r\n"
+                           "Wortlaenge 5: 1\r\n";
+
+TEST_F(TerminalLeftover, NothingOfTheNamesLineReachesTheShell)
+{
+	EXPECT_EQ(type("text.txt touch x\n"),
+	          (Result{prompt + "text.txt touch x\r\n" + report, "", 0}));
+}
+
+TEST_F(TerminalLeftover, NothingOfATooLongNameReachesTheShell)
+{
+	const std::string line = std::string(300, '0') + " tail words";
+	EXPECT_EQ(type(line + "\n"),
+	          (Result{prompt + line + "\r\n" +
+	                      "Fehler beim oeffnen der Datei: File name too "
+	                      "long\r\n",
+	                  "", 1}));
+}
+
+TEST_F(TerminalLeftover, TheNextLineReachesTheShellWhole)
+{
+	EXPECT_EQ(type("text.txt\nzweite Zeile\n"),
+	          (Result{prompt + "text.txt\r\nzweite Zeile\r\n" + report +
+	                      "zweite Zeile\r\n",
 	                  "", 0}));
 }
 
