@@ -173,6 +173,12 @@ class Child
 			fcntl(in[0], F_SETFL, O_NONBLOCK);
 		if (opt.out_full)
 			fill(o[1]);
+		// Closed before the child starts, so that not even its first
+		// write finds a reader.
+		if (opt.out_closed) {
+			close(o[0]);
+			o[0] = -1;
+		}
 		pid_ = fork();
 		if (pid_ < 0)
 			throw std::runtime_error("fork failed");
@@ -181,7 +187,8 @@ class Child
 			dup2(o[1], 1);
 			dup2(e[1], 2);
 			for (int fd : {in[0], in[1], o[0], o[1], e[0], e[1]})
-				close(fd);
+				if (fd >= 0)
+					close(fd);
 			if (!opt.in_file.empty() &&
 			    !reopen(0, opt.in_file, O_RDONLY))
 				_exit(125);
@@ -198,10 +205,6 @@ class Child
 		in_ = in[1];
 		out_ = o[0];
 		err_ = e[0];
-		if (opt.out_closed) {
-			close(out_);
-			out_ = -1;
-		}
 		if (!opt.in_file.empty()) {
 			close(in_);
 			in_ = -1;
