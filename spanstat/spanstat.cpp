@@ -5,7 +5,7 @@
 // every other byte (white space, punctuation, control characters, zero
 // bytes, every byte from 0x80 up) separates words, so umlauts and other
 // non-ASCII letters split a word in any encoding.  Deliberate limits: the
-// name is the first white-space-delimited word of the input, so a name with
+// name is the first white-space-delimited word of its line, so a name with
 // a blank cannot be given, and a name longer than 255 bytes is refused;
 // words of 100 or more characters are not counted.  Memory is fixed: one
 // read buffer, whatever the size of the file.
@@ -20,28 +20,37 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #ifdef _WIN32
-using count = unsigned; // what read and write take there
+using iosize = unsigned; // what read and write take there
 #else
 #include <poll.h>
-using count = std::size_t;
+using iosize = std::size_t;
 #endif
+#ifndef O_BINARY
+#define O_BINARY 0 // only Windows reads files as text unless told
+#endif
+// On x86-64 the scan also has paths for AVX2 and for AVX-512, taken where
+// the processor has them; the portable build leaves them out.
 #if defined(__x86_64__) && !defined(SPANSTAT_PORTABLE)
-#include <emmintrin.h>
+#include <immintrin.h>
+#define SPANSTAT_X86
+#ifndef SPANSTAT_NO_AVX512
+#define SPANSTAT_AVX512
+#endif
 #endif
 
-// On x86-64, GCC also builds the program for processors with AVX2, BMI
-// and POPCNT, and the loader starts the build that fits the machine.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&         \
-    !defined(SPANSTAT_PORTABLE)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
+// The "at least k" steps every block goes through; longer words are rare.
+constexpr unsigned steps = 16;
+// Rows of blocks counted side by side before the counters are emptied.
+constexpr std::size_t rows = 15;
+
 int main()
 {
 	constexpr std::size_t name_max = 255;
 	constexpr std::size_t line_block = 4096;
-	constexpr std::size_t buf_size = 256 * 1024;
+	constexpr std::size_t buf_size = 1024 * 1024;
 	constexpr std::size_t len_max = 99;
 	constexpr std::size_t uncounted = len_max + 1;
 	constexpr std::size_t report_size = 4096; // heading, 99 lines of <= 36
@@ -63,7 +72,7 @@ int main()
 	auto get = [&](int fd, void *p, std::size_t n) {
 		ssize_t r;
 		while (
-		    (r = read(fd, p, static_cast<count>(n))) < 0 &&
+		    (r = read(fd, p, static_cast<iosize>(n))) < 0 &&
 		    (errno == EINTR || (errno == EAGAIN && ready(fd, false))))
 			;
 		return r;
@@ -71,7 +80,7 @@ int main()
 	auto put = [&](const char *s, std::size_t n) {
 		while (n > 0) {
 			ssize_t w =
-			    write(STDOUT_FILENO, s, static_cast<count>(n));
+			    write(STDOUT_FILENO, s, static_cast<iosize>(n));
 			if (w < 0 &&
 			    (errno == EINTR ||
 			     (errno == EAGAIN && ready(STDOUT_FILENO, true))))
@@ -154,69 +163,283 @@ int main()
 		return fail("Fehler beim oeffnen der Datei");
 
 	// The file is scanned in blocks of 64 bytes, each turned into a mask
-	// with bit i set where byte i is a letter or a digit.  The compilers'
-	// vector extensions classify 32 bytes at once: adding 0x80 - 'a' moves
-	// the range 'a' to 'z' to the bottom of the signed bytes, so that one
-	// signed compare tests it (setting bit 5 folds upper case onto lower
-	// case), and the same for '0' to '9'.
+	// with bit i set where byte i is a letter or a digit.  A word that
+	// touches a border of its block is followed across blocks in run, the
+	// length it has reached (at most 100: no longer word is counted), and
+	// tallied when it ends.  The words inside a block are counted from the
+	// mask alone, with "at least k" steps: w marks the first byte of every
+	// word at least k long, and dropping the marks whose byte k is no word
+	// character leaves the words at least k + 1 long.  So atleast[k] counts
+	// the inner words of k bytes or more; the few longer than the fixed
+	// steps are measured one by one.
+	using mask = std::uint64_t;
 	constexpr std::size_t block = 64;
-	constexpr std::size_t half = block / 2;
-	using bytes = unsigned char __attribute__((vector_size(half)));
-	using sbytes = signed char __attribute__((vector_size(half)));
-	auto classify = [](const unsigned char *p) -> std::uint64_t {
-		bytes v;
-		std::memcpy(&v, p, sizeof v);
-		auto letter = (sbytes)((v | 0x20) + (0x80 - 'a')) < -128 + 26;
-		auto digit = (sbytes)(v + (0x80 - '0')) < -128 + 10;
-		auto is = letter | digit;
-		unsigned char top[half];
-		std::memcpy(top, &is, sizeof top);
-#if defined(__x86_64__) && !defined(SPANSTAT_PORTABLE)
-		__m128i lo, hi;
-		std::memcpy(&lo, top, sizeof lo);
-		std::memcpy(&hi, top + sizeof lo, sizeof hi);
-		return static_cast<unsigned>(_mm_movemask_epi8(lo)) |
-		       std::uint64_t{
-		           static_cast<unsigned>(_mm_movemask_epi8(hi))}
-		           << sizeof lo;
-#else
-		// A multiply moves the top bits of eight bytes into the top
-		// byte, each to its own place and without carries.
-		constexpr std::uint64_t tops = 0x8080808080808080;
-		constexpr std::uint64_t gather = 0x0002040810204081;
-		std::uint64_t m = 0;
-		for (std::size_t i = 0; i < half; i += 8) {
-			std::uint64_t x;
-			std::memcpy(&x, top + i, sizeof x);
-			if constexpr (std::endian::native == std::endian::big)
-				x = __builtin_bswap64(x);
-			m |= ((x & tops) * gather >> 56) << i;
+	constexpr mask ones = ~mask{0};
+	// Room for a run of 100 and a block more, so that no index is clamped.
+	std::uint64_t tally[uncounted + block] = {}; // words by length
+	std::uint64_t atleast[steps + 2] = {};       // inner words, k or more
+	std::uint64_t run = 0;
+
+	// Settles the words that touch the borders of a block, and returns the
+	// mask of the words inside it.
+	auto border = [&](mask m) __attribute__((always_inline)) {
+		if (m == ones) {
+			run = std::min<std::uint64_t>(run + block, uncounted);
+			return mask{0};
 		}
-		return m;
-#endif
+		tally[run + static_cast<unsigned>(std::countr_one(m))]++;
+		run = static_cast<unsigned>(std::countl_one(m));
+		// m + 1 clears the run at the bottom, the shift the one at the top.
+		return m & (m + 1) & (ones >> run);
+	};
+	// w marks the inner words longer than the fixed steps.
+	auto longer = [&](mask in, mask w) {
+		for (; w != 0; w &= w - 1) {
+			int at = std::countr_zero(w);
+			tally[static_cast<unsigned>(std::countr_one(in >> at))]++;
+			atleast[steps + 1]++;
+		}
 	};
 
-	// A word that touches an end of its block is followed in run, the
-	// length it has reached (at most 100: no longer word is counted), and
-	// tallied when it ends.  The words inside a block are counted with bit
-	// operations: w marks the first byte of every word at least k long;
-	// dropping those whose byte k is no word character leaves the words
-	// at least k + 1 long.  So atleast[k] counts the words of length k or
-	// more, and a fixed number of steps covers nearly every block without
-	// a branch.  (A rotation serves as the shift: what it wraps around
-	// lies past the end of every word inside the block.)
-	constexpr unsigned fixed_steps = 12;
-	// Room for a run of 100 and a block more, so that no index is clamped.
-	std::uint64_t tally[uncounted + block] = {}; // words touching a border
-	std::uint64_t atleast[block + 1] = {};       // words inside a block
-	std::uint64_t run = 0;
+	// The generic and the AVX2 path count without popcount, some blocks
+	// side by side in the lanes of a vector.  At step k the marks left lie
+	// at least k + 1 bits apart, so from k = 3 on a nibble holds at most
+	// one: adding 7 sets the nibble's top bit if it holds a mark, and the
+	// shift makes that a 1 in the nibble's counter.  Steps 1 and 2 do the
+	// same on pairs of bits, whose two halves of a nibble count apart (in
+	// odd and even).  A counter gains at most 1 a row of blocks, so a
+	// batch is 15 rows, after which the counters fold into atleast.
+	constexpr mask pair = 0x5555555555555555, nibble = 0x7777777777777777;
+	constexpr mask even = 0x3333333333333333, half = 0x0f0f0f0f0f0f0f0f;
+	auto count = [&](auto &acc, auto &odd, const mask *in, std::size_t n)
+	    __attribute__((always_inline)) {
+		    using lanes = std::remove_reference_t<decltype(odd[0])>;
+		    constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
+		    for (std::size_t j = 0; j < n; j += width) {
+			    lanes x;
+			    std::memcpy(&x, in + j, sizeof x);
+			    lanes w = x & ~(x << 1);
+			    for (unsigned k = 1; k <= 2; k++) {
+				    lanes y = ((w + pair) & ~pair) >> 1;
+				    acc[k] += y & even;
+				    odd[k] += (y >> 2) & even;
+				    w &= x >> k;
+			    }
+#pragma GCC unroll steps
+			    for (unsigned k = 3; k <= steps; k++) {
+				    acc[k] += ((w + nibble) & ~nibble) >> 3;
+				    w &= x >> k;
+			    }
+			    mask left = 0;
+			    for (std::size_t i = 0; i < width; i++)
+				    left |= w[i];
+			    if (left != 0)
+				    for (std::size_t i = 0; i < width; i++)
+					    longer(x[i], w[i]);
+		    }
+		    // Nibbles of at most 15 make bytes of at most 30, and eight
+		    // of those add up in the top byte of a product.
+		    auto sum = [](const lanes &v) {
+			    lanes b = (v & half) + ((v >> 4) & half);
+			    std::uint64_t t = 0;
+			    for (std::size_t i = 0; i < width; i++)
+				    t += b[i] * 0x0101010101010101 >> 56;
+			    return t;
+		    };
+		    for (unsigned k = 1; k <= steps; k++)
+			    atleast[k] += sum(acc[k]) + (k < 3 ? sum(odd[k]) : 0);
+	    };
+
+	// The generic path, the same on every processor: the compilers' vector
+	// extensions classify 16 bytes at a time, which every processor with
+	// vectors of that size does natively.  Adding 0x80 - 'a' moves 'a' to 'z' to the bottom of the
+	// signed bytes, so that one signed compare tests the range (setting
+	// bit 5 folds upper case onto lower case); the same for '0' to '9'.
+	using u8x16 = unsigned char __attribute__((vector_size(16)));
+	using s8x16 = signed char __attribute__((vector_size(16)));
+	using u64x2 = std::uint64_t __attribute__((vector_size(16)));
+	auto classify = [](const unsigned char *p) {
+		mask m = 0;
+		for (std::size_t i = 0; i < block; i += sizeof(u8x16)) {
+			u8x16 v;
+			std::memcpy(&v, p + i, sizeof v);
+			auto is =
+			    (std::bit_cast<s8x16>((v | 0x20) + (0x80 - 'a')) <
+			     -128 + 26) |
+			    (std::bit_cast<s8x16>(v + (0x80 - '0')) < -128 + 10);
+			// A multiply moves the top bits of eight bytes into the
+			// top byte, each to its own place and without carries.
+			auto top = std::bit_cast<u64x2>(is) & 0x8080808080808080;
+			mask lo = top[0], hi = top[1];
+			if constexpr (std::endian::native == std::endian::big) {
+				lo = __builtin_bswap64(lo);
+				hi = __builtin_bswap64(hi);
+			}
+			constexpr mask gather = 0x0002040810204081;
+			mask bits = (lo * gather >> 56) | (hi * gather >> 56) << 8;
+			m |= bits << i;
+		}
+		return m;
+	};
+	auto generic = [&](const unsigned char *p, std::size_t blocks) {
+		constexpr std::size_t width = sizeof(u64x2) / sizeof(mask);
+		constexpr std::size_t batch = rows * width;
+		for (std::size_t b = 0; b < blocks; b += batch) {
+			std::size_t n = std::min(batch, blocks - b);
+			mask in[batch];
+			for (std::size_t j = 0; j < n; j++)
+				in[j] = border(classify(p + (b + j) * block));
+			for (std::size_t j = n; j % width != 0; j++)
+				in[j] = 0; // fills the last row
+			u64x2 acc[steps + 1] = {}, odd[3] = {};
+			count(acc, odd, in, n);
+		}
+	};
+
+	// Each wider path is taken where the processor has it.
+#ifdef SPANSTAT_X86
+	// The AVX2 path (Haswell, Zen and later): 32 bytes classified at a
+	// time, and four blocks counted side by side.
+	bool use_avx2 = __builtin_cpu_supports("avx2") &&
+	                __builtin_cpu_supports("bmi") &&
+	                __builtin_cpu_supports("popcnt");
+	using u64x4 = std::uint64_t __attribute__((vector_size(32)));
+	auto avx2 = [&](const unsigned char *p, std::size_t blocks)
+	    __attribute__((target("avx2,bmi,popcnt"))) {
+		    constexpr std::size_t width = sizeof(u64x4) / sizeof(mask);
+		    constexpr std::size_t batch = rows * width;
+#define set _mm256_set1_epi8
+		    for (std::size_t b = 0; b < blocks; b += batch) {
+			    std::size_t n = std::min(batch, blocks - b);
+			    mask in[batch];
+			    for (std::size_t j = n; j % width != 0; j++)
+				    in[j] = 0; // fills the last row
+			    for (std::size_t j = 0; j < n; j++) {
+				    mask m = 0;
+				    for (std::size_t i = 0; i < block; i += 32) {
+					    __m256i v = _mm256_loadu_si256(
+						reinterpret_cast<const __m256i *>(
+						    p + (b + j) * block + i));
+					    __m256i l = _mm256_add_epi8(
+						_mm256_or_si256(v, set(0x20)),
+						set(0x80 - 'a'));
+					    __m256i d =
+						_mm256_add_epi8(v, set(0x80 - '0'));
+					    m |= mask{static_cast<unsigned>(
+						     _mm256_movemask_epi8(_mm256_or_si256(
+							 _mm256_cmpgt_epi8(set(-128 + 26), l),
+							 _mm256_cmpgt_epi8(set(-128 + 10),
+							                   d))))}
+					         << i;
+				    }
+				    in[j] = border(m);
+			    }
+			    u64x4 acc[steps + 1] = {}, odd[3] = {};
+			    count(acc, odd, in, n);
+		    }
+#undef set
+	    };
+#else
+	bool use_avx2 = false;
+	auto &avx2 = generic;
+#endif
+
+#ifdef SPANSTAT_AVX512
+	// The AVX-512 path (Ice Lake, Zen 4 and later) works on eight blocks in
+	// one register.  A block is classified with one compare per range
+	// straight into its mask.  The eight border words are settled at once:
+	// the leading ones of a block (vplzcntq) are the run that the trailing
+	// ones of the next (vpopcntq of just them) continue, so shifting the
+	// leading ones up a lane (valignq) pairs them.  A block of nothing but
+	// word bytes carries a run on, and takes the scalar way with its eight.
+	// The steps then need one popcount for all eight.
+	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
+	bool use_avx512 = __builtin_cpu_supports("avx512f") &&
+	                  __builtin_cpu_supports("avx512bw") &&
+	                  __builtin_cpu_supports("avx512cd") &&
+	                  __builtin_cpu_supports("avx512vpopcntdq");
+	auto avx512 = [&](const unsigned char *p, std::size_t blocks)
+	    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq"))) {
+#define set _mm512_set1_epi8
+#define popcnt(v)                                                              \
+	__builtin_bit_cast(u64x8,                                              \
+	                   _mm512_popcnt_epi64(__builtin_bit_cast(__m512i, v)))
+		    constexpr std::size_t width = 8, batch = 8 * width;
+		    const u64x8 all = u64x8{} + ones;
+		    u64x8 acc[steps + 1] = {};
+		    for (std::size_t b = 0; b < blocks; b += batch) {
+			    std::size_t n = std::min(batch, blocks - b);
+			    mask m[batch];
+			    for (std::size_t j = n; j % width != 0; j++)
+				    m[j] = 0; // fills the last group
+			    for (std::size_t j = 0; j < n; j++) {
+				    __m512i v = _mm512_loadu_si512(
+					p + (b + j) * block);
+				    __m512i l = _mm512_sub_epi8(
+					_mm512_or_si512(v, set(0x20)), set('a'));
+				    __m512i d = _mm512_sub_epi8(v, set('0'));
+				    m[j] = _mm512_cmplt_epu8_mask(l, set(26)) |
+				           _mm512_cmplt_epu8_mask(d, set(10));
+			    }
+			    for (std::size_t g = 0; g < n; g += width) {
+				    u64x8 x;
+				    std::memcpy(&x, m + g, sizeof x);
+				    if (g + width <= n &&
+				        _mm512_cmpeq_epi64_mask(
+					    __builtin_bit_cast(__m512i, x),
+					    __builtin_bit_cast(__m512i, all)) == 0) {
+					    u64x8 lead = __builtin_bit_cast(
+						u64x8,
+						_mm512_lzcnt_epi64(
+						    __builtin_bit_cast(__m512i, ~x)));
+					    u64x8 trail = popcnt(x & ~(x + 1));
+					    u64x8 before = __builtin_shufflevector(
+						u64x8{} + run, lead, 7, 8, 9, 10, 11,
+						12, 13, 14);
+					    // Through memory: cheaper than taking
+					    // the lanes out one by one.
+					    std::uint64_t at[width];
+					    u64x8 len = before + trail;
+					    std::memcpy(at, &len, sizeof at);
+					    for (std::uint64_t i : at)
+						    tally[i]++;
+					    run = lead[width - 1];
+					    x &= (x + 1) & (all >> lead);
+				    } else {
+					    for (std::size_t i = 0; i < width; i++)
+						    x[i] = g + i < n ? border(x[i]) : 0;
+				    }
+				    u64x8 w = x & ~(x << 1);
+#pragma GCC unroll steps
+				    for (unsigned k = 1; k <= steps; k++) {
+					    acc[k] += popcnt(w);
+					    w &= x >> k;
+				    }
+				    __m512i left = __builtin_bit_cast(__m512i, w);
+				    if (_mm512_test_epi64_mask(left, left) != 0)
+					    for (std::size_t i = 0; i < width; i++)
+						    longer(x[i], w[i]);
+			    }
+		    }
+		    for (unsigned k = 1; k <= steps; k++)
+			    for (std::size_t i = 0; i < width; i++)
+				    atleast[k] += acc[k][i];
+#undef popcnt
+#undef set
+	    };
+#else
+	bool use_avx512 = false;
+	auto &avx512 = generic;
+#endif
 
 	// Bytes short of a block wait at the front of the buffer for the next
 	// read; at the end of the file they are padded with separators, which
 	// also ends a word still open.
 	alignas(block) static unsigned char buf[buf_size + block];
 	std::size_t have = 0;
+#ifdef POSIX_FADV_SEQUENTIAL
 	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
 	for (bool more = true; more;) {
 		ssize_t r = get(fd, buf + have, buf_size);
 		if (r < 0) {
@@ -224,43 +447,21 @@ int main()
 			close(fd);
 			return 1;
 		}
-		std::size_t n = have + static_cast<std::size_t>(r), i = 0;
+		std::size_t n = have + static_cast<std::size_t>(r);
 		if (r == 0) {
 			std::memset(buf + have, 0, block - have);
 			n = block;
 			more = false;
 		}
-		for (; i + block <= n; i += block) {
-			std::uint64_t m = classify(buf + i) |
-			                  classify(buf + i + half) << half;
-			if (m == ~std::uint64_t{0}) {
-				run = std::min<std::uint64_t>(run + block,
-				                              uncounted);
-				continue;
-			}
-			tally[run +
-			      static_cast<unsigned>(std::countr_one(m))]++;
-			run = static_cast<unsigned>(std::countl_one(m));
-
-			// m + 1 clears the run at the bottom, the shift the one
-			// at the top: what is left are the words inside.
-			std::uint64_t in =
-			    m & (m + 1) & (~std::uint64_t{0} >> run);
-			std::uint64_t w = in & ~(in << 1);
-			auto step = [&](unsigned k) {
-				atleast[k] +=
-				    static_cast<unsigned>(std::popcount(w));
-				w &= std::rotr(in, static_cast<int>(k));
-			};
-			unsigned k = 1;
-#pragma GCC unroll fixed_steps
-			for (; k <= fixed_steps; k++)
-				step(k);
-			while (w != 0)
-				step(k++);
-		}
-		have = n - i;
-		std::memmove(buf, buf + i, have);
+		std::size_t blocks = n / block;
+		if (use_avx512)
+			avx512(buf, blocks);
+		else if (use_avx2)
+			avx2(buf, blocks);
+		else
+			generic(buf, blocks);
+		have = n - blocks * block;
+		std::memmove(buf, buf + blocks * block, have);
 	}
 	close(fd);
 
@@ -269,7 +470,7 @@ int main()
 	                        "\nHaeufigkeitsverteilung der Wortlaengen:\n");
 	for (std::size_t i = 1; i <= len_max; i++) {
 		std::uint64_t sum = tally[i];
-		if (i < block)
+		if (i <= steps)
 			sum += atleast[i] - atleast[i + 1];
 		if (sum > 0)
 			len += std::snprintf(report + len,

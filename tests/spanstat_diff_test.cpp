@@ -1,7 +1,8 @@
 // Compares spanstat's report on generated files with a plain byte-by-byte
 // tally written here, over random bytes of every value and over words placed
 // across the borders a fast scanner might work in (8 and 64 bytes, the read
-// buffer), at the very start and end of the file.
+// buffer), at the very start and end of the file, and of the lengths where
+// its fixed steps end.
 #include "child.hpp"
 #include "texts.hpp"
 
@@ -18,7 +19,7 @@ namespace
 
 const std::string bin = SPANSTAT;
 constexpr std::size_t kib = 1024;
-constexpr std::size_t buffer = 256 * kib; // the program's read size
+constexpr std::size_t buffer = 1024 * kib; // the program's read size
 
 bool word_byte(unsigned char c)
 {
@@ -93,8 +94,8 @@ std::string placed(std::size_t border, std::size_t n, Rng &rng)
 		for (std::size_t i = at; i < at + len && i < n; i++)
 			s[i] = static_cast<char>(pick(rng, true));
 	};
-	constexpr std::size_t lens[] = {1,  7,  8,   9,   63, 64,
-	                                65, 99, 100, 101, 130};
+	constexpr std::size_t lens[] = {1,  2,  3,  7,  8,  9,   15,  16,  17,
+	                                62, 63, 64, 65, 99, 100, 101, 130};
 	std::size_t b = border, li = 0;
 	while (b + border < n) {
 		std::size_t len = lens[li++ % std::size(lens)];
@@ -150,6 +151,7 @@ void PrintTo(const Case &c, std::ostream *os)
 
 TEST_P(Differential, MatchesReferenceTally)
 {
+	SKIP_UNLESS_PATH_RUNS();
 	char tmpl[] = "/tmp/spanstat-diff-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
 	fs::path dir = tmpl;

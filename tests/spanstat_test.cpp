@@ -22,6 +22,7 @@ class Spanstat : public testing::Test
       protected:
 	void SetUp() override
 	{
+		SKIP_UNLESS_PATH_RUNS();
 		char tmpl[] = "/tmp/spanstat-test-XXXXXX";
 		ASSERT_NE(mkdtemp(tmpl), nullptr);
 		dir = tmpl;
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Wortlaenge 10: 1\n"},
         Text{"VeryLongRunIsOneWord", rep("a", 1050) + "\nok\n",
              "Wortlaenge 2: 1\n"},
-        Text{"WordAcrossReadBuffers", rep(" ", 256 * 1024 - 3) + "abcdef",
+        Text{"WordAcrossReadBuffers", rep(" ", 1024 * 1024 - 3) + "abcdef",
              "Wortlaenge 6: 1\n"},
         Text{"ManyLines", rep("ab cde\n", 200000),
              "Wortlaenge 2: 200000\nWortlaenge 3: 200000\n"}),
