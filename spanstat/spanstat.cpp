@@ -23,13 +23,12 @@
 #include <type_traits>
 #include <unistd.h>
 #ifdef _WIN32
-using iosize = unsigned; // what read and write take there
+using iosize = unsigned;          // what read and write take there
+constexpr int binary = _O_BINARY; // or the file is read as text
 #else
 #include <poll.h>
 using iosize = std::size_t;
-#endif
-#ifndef O_BINARY
-#define O_BINARY 0 // only Windows reads files as text unless told
+constexpr int binary = 0;
 #endif
 // On x86-64 the scan also has paths for AVX2 and for AVX-512, taken where
 // the processor has them; the portable build leaves them out.
@@ -106,9 +105,11 @@ int main()
 	// terminal, the user's shell.  What follows that line stays unread.
 	// A regular file is read a block at a time and set back to just past
 	// the line; a pipe or a terminal is read a byte at a time, the only
-	// way not to take more.
+	// way not to take more.  So is everything on Windows, where standard
+	// input is text, whose length is not what it took from the file.
 	struct stat st;
-	bool seekable = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+	bool seekable =
+	    fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && binary == 0;
 	char line[line_block];
 	std::size_t pos = 0, fill = 0;
 	bool failed = false;
@@ -157,7 +158,8 @@ int main()
 	else if (std::strlen(name) != namelen)
 		errno = EINVAL;
 	else
-		while ((fd = open(name, O_RDONLY)) < 0 && errno == EINTR)
+		while ((fd = open(name, O_RDONLY | binary)) < 0 &&
+		       errno == EINTR)
 			;
 	if (fd < 0)
 		return fail("Fehler beim oeffnen der Datei");
@@ -182,21 +184,24 @@ int main()
 
 	// Settles the words that touch the borders of a block, and returns the
 	// mask of the words inside it.
-	auto border = [&](mask m) __attribute__((always_inline)) {
+	auto border = [&](mask m) __attribute__((always_inline))
+	{
 		if (m == ones) {
 			run = std::min<std::uint64_t>(run + block, uncounted);
 			return mask{0};
 		}
 		tally[run + static_cast<unsigned>(std::countr_one(m))]++;
 		run = static_cast<unsigned>(std::countl_one(m));
-		// m + 1 clears the run at the bottom, the shift the one at the top.
+		// m + 1 clears the run at the bottom, the shift the one at the
+		// top.
 		return m & (m + 1) & (ones >> run);
 	};
 	// w marks the inner words longer than the fixed steps.
 	auto longer = [&](mask in, mask w) {
 		for (; w != 0; w &= w - 1) {
 			int at = std::countr_zero(w);
-			tally[static_cast<unsigned>(std::countr_one(in >> at))]++;
+			tally[static_cast<unsigned>(
+			    std::countr_one(in >> at))]++;
 			atleast[steps + 1]++;
 		}
 	};
@@ -212,49 +217,51 @@ int main()
 	constexpr mask pair = 0x5555555555555555, nibble = 0x7777777777777777;
 	constexpr mask even = 0x3333333333333333, half = 0x0f0f0f0f0f0f0f0f;
 	auto count = [&](auto &acc, auto &odd, const mask *in, std::size_t n)
-	    __attribute__((always_inline)) {
-		    using lanes = std::remove_reference_t<decltype(odd[0])>;
-		    constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
-		    for (std::size_t j = 0; j < n; j += width) {
-			    lanes x;
-			    std::memcpy(&x, in + j, sizeof x);
-			    lanes w = x & ~(x << 1);
-			    for (unsigned k = 1; k <= 2; k++) {
-				    lanes y = ((w + pair) & ~pair) >> 1;
-				    acc[k] += y & even;
-				    odd[k] += (y >> 2) & even;
-				    w &= x >> k;
-			    }
+	    __attribute__((always_inline))
+	{
+		using lanes = std::remove_reference_t<decltype(odd[0])>;
+		constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
+		for (std::size_t j = 0; j < n; j += width) {
+			lanes x;
+			std::memcpy(&x, in + j, sizeof x);
+			lanes w = x & ~(x << 1);
+			for (unsigned k = 1; k <= 2; k++) {
+				lanes y = ((w + pair) & ~pair) >> 1;
+				acc[k] += y & even;
+				odd[k] += (y >> 2) & even;
+				w &= x >> k;
+			}
 #pragma GCC unroll steps
-			    for (unsigned k = 3; k <= steps; k++) {
-				    acc[k] += ((w + nibble) & ~nibble) >> 3;
-				    w &= x >> k;
-			    }
-			    mask left = 0;
-			    for (std::size_t i = 0; i < width; i++)
-				    left |= w[i];
-			    if (left != 0)
-				    for (std::size_t i = 0; i < width; i++)
-					    longer(x[i], w[i]);
-		    }
-		    // Nibbles of at most 15 make bytes of at most 30, and eight
-		    // of those add up in the top byte of a product.
-		    auto sum = [](const lanes &v) {
-			    lanes b = (v & half) + ((v >> 4) & half);
-			    std::uint64_t t = 0;
-			    for (std::size_t i = 0; i < width; i++)
-				    t += b[i] * 0x0101010101010101 >> 56;
-			    return t;
-		    };
-		    for (unsigned k = 1; k <= steps; k++)
-			    atleast[k] += sum(acc[k]) + (k < 3 ? sum(odd[k]) : 0);
-	    };
+			for (unsigned k = 3; k <= steps; k++) {
+				acc[k] += ((w + nibble) & ~nibble) >> 3;
+				w &= x >> k;
+			}
+			mask left = 0;
+			for (std::size_t i = 0; i < width; i++)
+				left |= w[i];
+			if (left != 0)
+				for (std::size_t i = 0; i < width; i++)
+					longer(x[i], w[i]);
+		}
+		// Nibbles of at most 15 make bytes of at most 30, and eight
+		// of those add up in the top byte of a product.
+		auto sum = [](const lanes &v) {
+			lanes b = (v & half) + ((v >> 4) & half);
+			std::uint64_t t = 0;
+			for (std::size_t i = 0; i < width; i++)
+				t += b[i] * 0x0101010101010101 >> 56;
+			return t;
+		};
+		for (unsigned k = 1; k <= steps; k++)
+			atleast[k] += sum(acc[k]) + (k < 3 ? sum(odd[k]) : 0);
+	};
 
 	// The generic path, the same on every processor: the compilers' vector
 	// extensions classify 16 bytes at a time, which every processor with
-	// vectors of that size does natively.  Adding 0x80 - 'a' moves 'a' to 'z' to the bottom of the
-	// signed bytes, so that one signed compare tests the range (setting
-	// bit 5 folds upper case onto lower case); the same for '0' to '9'.
+	// vectors of that size does natively.  Adding 0x80 - 'a' moves 'a' to
+	// 'z' to the bottom of the signed bytes, so that one signed compare
+	// tests the range (setting bit 5 folds upper case onto lower case); the
+	// same for '0' to '9'.
 	using u8x16 = unsigned char __attribute__((vector_size(16)));
 	using s8x16 = signed char __attribute__((vector_size(16)));
 	using u64x2 = std::uint64_t __attribute__((vector_size(16)));
@@ -263,20 +270,22 @@ int main()
 		for (std::size_t i = 0; i < block; i += sizeof(u8x16)) {
 			u8x16 v;
 			std::memcpy(&v, p + i, sizeof v);
-			auto is =
-			    (std::bit_cast<s8x16>((v | 0x20) + (0x80 - 'a')) <
-			     -128 + 26) |
-			    (std::bit_cast<s8x16>(v + (0x80 - '0')) < -128 + 10);
+			auto is = (std::bit_cast<s8x16>(
+			               (v | 0x20) + (0x80 - 'a')) < -128 + 26) |
+			          (std::bit_cast<s8x16>(v + (0x80 - '0')) <
+			           -128 + 10);
 			// A multiply moves the top bits of eight bytes into the
 			// top byte, each to its own place and without carries.
-			auto top = std::bit_cast<u64x2>(is) & 0x8080808080808080;
+			auto top =
+			    std::bit_cast<u64x2>(is) & 0x8080808080808080;
 			mask lo = top[0], hi = top[1];
 			if constexpr (std::endian::native == std::endian::big) {
 				lo = __builtin_bswap64(lo);
 				hi = __builtin_bswap64(hi);
 			}
 			constexpr mask gather = 0x0002040810204081;
-			mask bits = (lo * gather >> 56) | (hi * gather >> 56) << 8;
+			mask bits = (lo * gather >> 56) | (hi * gather >> 56)
+			                                      << 8;
 			m |= bits << i;
 		}
 		return m;
@@ -305,40 +314,45 @@ int main()
 	                __builtin_cpu_supports("popcnt");
 	using u64x4 = std::uint64_t __attribute__((vector_size(32)));
 	auto avx2 = [&](const unsigned char *p, std::size_t blocks)
-	    __attribute__((target("avx2,bmi,popcnt"))) {
-		    constexpr std::size_t width = sizeof(u64x4) / sizeof(mask);
-		    constexpr std::size_t batch = rows * width;
+	    __attribute__((target("avx2,bmi,popcnt")))
+	{
+		constexpr std::size_t width = sizeof(u64x4) / sizeof(mask);
+		constexpr std::size_t batch = rows * width;
 #define set _mm256_set1_epi8
-		    for (std::size_t b = 0; b < blocks; b += batch) {
-			    std::size_t n = std::min(batch, blocks - b);
-			    mask in[batch];
-			    for (std::size_t j = n; j % width != 0; j++)
-				    in[j] = 0; // fills the last row
-			    for (std::size_t j = 0; j < n; j++) {
-				    mask m = 0;
-				    for (std::size_t i = 0; i < block; i += 32) {
-					    __m256i v = _mm256_loadu_si256(
-						reinterpret_cast<const __m256i *>(
-						    p + (b + j) * block + i));
-					    __m256i l = _mm256_add_epi8(
-						_mm256_or_si256(v, set(0x20)),
-						set(0x80 - 'a'));
-					    __m256i d =
-						_mm256_add_epi8(v, set(0x80 - '0'));
-					    m |= mask{static_cast<unsigned>(
-						     _mm256_movemask_epi8(_mm256_or_si256(
-							 _mm256_cmpgt_epi8(set(-128 + 26), l),
-							 _mm256_cmpgt_epi8(set(-128 + 10),
-							                   d))))}
-					         << i;
-				    }
-				    in[j] = border(m);
-			    }
-			    u64x4 acc[steps + 1] = {}, odd[3] = {};
-			    count(acc, odd, in, n);
-		    }
+		for (std::size_t b = 0; b < blocks; b += batch) {
+			std::size_t n = std::min(batch, blocks - b);
+			mask in[batch];
+			for (std::size_t j = n; j % width != 0; j++)
+				in[j] = 0; // fills the last row
+			for (std::size_t j = 0; j < n; j++) {
+				mask m = 0;
+				for (std::size_t i = 0; i < block;
+				     i += sizeof(__m256i)) {
+					__m256i v = _mm256_loadu_si256(
+					    reinterpret_cast<const __m256i *>(
+					        p + (b + j) * block + i));
+					__m256i l = _mm256_add_epi8(
+					    _mm256_or_si256(v, set(0x20)),
+					    set(0x80 - 'a'));
+					__m256i d =
+					    _mm256_add_epi8(v, set(0x80 - '0'));
+					m |= mask{static_cast<unsigned>(
+					         _mm256_movemask_epi8(
+					             _mm256_or_si256(
+					                 _mm256_cmpgt_epi8(
+					                     set(-128 + 26), l),
+					                 _mm256_cmpgt_epi8(
+					                     set(-128 + 10),
+					                     d))))}
+					     << i;
+				}
+				in[j] = border(m);
+			}
+			u64x4 acc[steps + 1] = {}, odd[3] = {};
+			count(acc, odd, in, n);
+		}
 #undef set
-	    };
+	};
 #else
 	bool use_avx2 = false;
 	auto &avx2 = generic;
@@ -359,74 +373,81 @@ int main()
 	                  __builtin_cpu_supports("avx512cd") &&
 	                  __builtin_cpu_supports("avx512vpopcntdq");
 	auto avx512 = [&](const unsigned char *p, std::size_t blocks)
-	    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq"))) {
+	    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq")))
+	{
 #define set _mm512_set1_epi8
 #define popcnt(v)                                                              \
-	__builtin_bit_cast(u64x8,                                              \
-	                   _mm512_popcnt_epi64(__builtin_bit_cast(__m512i, v)))
-		    constexpr std::size_t width = 8, batch = 8 * width;
-		    const u64x8 all = u64x8{} + ones;
-		    u64x8 acc[steps + 1] = {};
-		    for (std::size_t b = 0; b < blocks; b += batch) {
-			    std::size_t n = std::min(batch, blocks - b);
-			    mask m[batch];
-			    for (std::size_t j = n; j % width != 0; j++)
-				    m[j] = 0; // fills the last group
-			    for (std::size_t j = 0; j < n; j++) {
-				    __m512i v = _mm512_loadu_si512(
-					p + (b + j) * block);
-				    __m512i l = _mm512_sub_epi8(
-					_mm512_or_si512(v, set(0x20)), set('a'));
-				    __m512i d = _mm512_sub_epi8(v, set('0'));
-				    m[j] = _mm512_cmplt_epu8_mask(l, set(26)) |
-				           _mm512_cmplt_epu8_mask(d, set(10));
-			    }
-			    for (std::size_t g = 0; g < n; g += width) {
-				    u64x8 x;
-				    std::memcpy(&x, m + g, sizeof x);
-				    if (g + width <= n &&
-				        _mm512_cmpeq_epi64_mask(
-					    __builtin_bit_cast(__m512i, x),
-					    __builtin_bit_cast(__m512i, all)) == 0) {
-					    u64x8 lead = __builtin_bit_cast(
-						u64x8,
-						_mm512_lzcnt_epi64(
-						    __builtin_bit_cast(__m512i, ~x)));
-					    u64x8 trail = popcnt(x & ~(x + 1));
-					    u64x8 before = __builtin_shufflevector(
-						u64x8{} + run, lead, 7, 8, 9, 10, 11,
-						12, 13, 14);
-					    // Through memory: cheaper than taking
-					    // the lanes out one by one.
-					    std::uint64_t at[width];
-					    u64x8 len = before + trail;
-					    std::memcpy(at, &len, sizeof at);
-					    for (std::uint64_t i : at)
-						    tally[i]++;
-					    run = lead[width - 1];
-					    x &= (x + 1) & (all >> lead);
-				    } else {
-					    for (std::size_t i = 0; i < width; i++)
-						    x[i] = g + i < n ? border(x[i]) : 0;
-				    }
-				    u64x8 w = x & ~(x << 1);
+	__builtin_bit_cast(                                                    \
+	    u64x8, _mm512_popcnt_epi64(__builtin_bit_cast(__m512i, v)))
+		// A batch of blocks is classified before its masks are loaded
+		// eight at a time: loaded straight after they were stored one
+		// by one, they would wait for the stores.
+		constexpr std::size_t width = sizeof(u64x8) / sizeof(mask);
+		constexpr std::size_t batch = 8 * width;
+		const u64x8 all = u64x8{} + ones;
+		u64x8 acc[steps + 1] = {};
+		for (std::size_t b = 0; b < blocks; b += batch) {
+			std::size_t n = std::min(batch, blocks - b);
+			mask m[batch];
+			for (std::size_t j = n; j % width != 0; j++)
+				m[j] = 0; // fills the last group
+			for (std::size_t j = 0; j < n; j++) {
+				__m512i v =
+				    _mm512_loadu_si512(p + (b + j) * block);
+				__m512i l = _mm512_sub_epi8(
+				    _mm512_or_si512(v, set(0x20)), set('a'));
+				__m512i d = _mm512_sub_epi8(v, set('0'));
+				m[j] = _mm512_cmplt_epu8_mask(l, set(26)) |
+				       _mm512_cmplt_epu8_mask(d, set(10));
+			}
+			for (std::size_t g = 0; g < n; g += width) {
+				u64x8 x;
+				std::memcpy(&x, m + g, sizeof x);
+				if (g + width <= n &&
+				    _mm512_cmpeq_epi64_mask(
+				        __builtin_bit_cast(__m512i, x),
+				        __builtin_bit_cast(__m512i, all)) ==
+				        0) {
+					u64x8 lead = __builtin_bit_cast(
+					    u64x8, _mm512_lzcnt_epi64(
+					               __builtin_bit_cast(
+					                   __m512i, ~x)));
+					u64x8 trail = popcnt(x & ~(x + 1));
+					u64x8 before = __builtin_shufflevector(
+					    u64x8{} + run, lead, 7, 8, 9, 10,
+					    11, 12, 13, 14);
+					// Through memory: cheaper than taking
+					// the lanes out one by one.
+					std::uint64_t at[width];
+					u64x8 len = before + trail;
+					std::memcpy(at, &len, sizeof at);
+					for (std::uint64_t i : at)
+						tally[i]++;
+					run = lead[width - 1];
+					x &= (x + 1) & (all >> lead);
+				} else {
+					for (std::size_t i = 0; i < width; i++)
+						x[i] = g + i < n ? border(x[i])
+						                 : 0;
+				}
+				u64x8 w = x & ~(x << 1);
 #pragma GCC unroll steps
-				    for (unsigned k = 1; k <= steps; k++) {
-					    acc[k] += popcnt(w);
-					    w &= x >> k;
-				    }
-				    __m512i left = __builtin_bit_cast(__m512i, w);
-				    if (_mm512_test_epi64_mask(left, left) != 0)
-					    for (std::size_t i = 0; i < width; i++)
-						    longer(x[i], w[i]);
-			    }
-		    }
-		    for (unsigned k = 1; k <= steps; k++)
-			    for (std::size_t i = 0; i < width; i++)
-				    atleast[k] += acc[k][i];
+				for (unsigned k = 1; k <= steps; k++) {
+					acc[k] += popcnt(w);
+					w &= x >> k;
+				}
+				__m512i left = __builtin_bit_cast(__m512i, w);
+				if (_mm512_test_epi64_mask(left, left) != 0)
+					for (std::size_t i = 0; i < width; i++)
+						longer(x[i], w[i]);
+			}
+		}
+		for (unsigned k = 1; k <= steps; k++)
+			for (std::size_t i = 0; i < width; i++)
+				atleast[k] += acc[k][i];
 #undef popcnt
 #undef set
-	    };
+	};
 #else
 	bool use_avx512 = false;
 	auto &avx512 = generic;
