@@ -3,6 +3,8 @@
 // wait so that a hanging program fails its test instead of blocking the run.
 #pragma once
 
+#include "program.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -24,6 +26,12 @@ struct Result {
 	int status; // exit status, 128 + signal number, or -1 on timeout
 	bool operator==(const Result &) const = default;
 };
+
+// What a run should give, in lines ended as the platform ends them.
+inline Result expect(std::string_view out, std::string_view err, int status)
+{
+	return {lines(out), lines(err), status};
+}
 
 inline std::ostream &operator<<(std::ostream &os, const Result &r)
 {
@@ -158,9 +166,12 @@ class Child
 		if (opt.then_cat)
 			argv = {"/bin/sh", "-c", "\"$@\"; s=$?; cat; exit $s",
 			        "sh"};
+		std::vector<std::string> emu = emulator();
+		for (const auto &word : emu)
+			argv.push_back(word.c_str());
 		argv.push_back(bin.c_str());
 		argv.push_back(nullptr);
-		execv(argv[0], const_cast<char *const *>(argv.data()));
+		execvp(argv[0], const_cast<char *const *>(argv.data()));
 		_exit(127);
 	}
 
@@ -329,8 +340,9 @@ class Child
 #define SKIP_UNLESS_PATH_RUNS()                                                \
 	do {                                                                   \
 		if (!path_runs())                                              \
-			GTEST_SKIP() << "this processor has no " NEEDS_CPU     \
-			             << ", so the build would take another path"; \
+			GTEST_SKIP()                                           \
+			    << "this processor has no " NEEDS_CPU              \
+			    << ", so the build would take another path";       \
 	} while (0)
 #ifdef NEEDS_CPU
 inline bool path_runs()

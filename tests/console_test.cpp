@@ -19,10 +19,13 @@ const std::string spanstat = SPANSTAT;
 const std::string gcdloop = GCDLOOP;
 const std::string full = "Fehler beim schreiben der Ausgabe: No space left on "
                          "device\n";
-const std::string broken = "Fehler beim schreiben der Ausgabe: Broken pipe\n";
+// The C runtime under wine reports a pipe without a reader as EINVAL.
+const std::string broken = "Fehler beim schreiben der Ausgabe: " +
+                           on_windows("Broken pipe", "Invalid argument") + "\n";
 
 const std::string closed = "Fehler beim schreiben der Ausgabe: Bad file "
                            "descriptor\n";
+const char *const nodev = "there is no /dev/full";
 constexpr auto a_second = std::chrono::seconds(1);
 
 struct Lost {
@@ -32,6 +35,7 @@ struct Lost {
 	Options opt;
 	std::string err;
 	int status;
+	const char *not_on_windows = nullptr; // why the row cannot hold there
 };
 
 void PrintTo(const Lost &l, std::ostream *os)
@@ -47,9 +51,11 @@ class LostOutput : public testing::TestWithParam<Lost>
 TEST_P(LostOutput, IsAFailureAtOnce)
 {
 	const auto &l = GetParam();
+	if (l.not_on_windows)
+		SKIP_ON_WINDOWS(l.not_on_windows);
 	Child c(*l.bin, l.opt);
 	c.send(l.input);
-	EXPECT_EQ(c.finish(a_second), (Result{"", l.err, l.status}));
+	EXPECT_EQ(c.finish(a_second + startup()), expect("", l.err, l.status));
 }
 
 Options endless(Options opt)
@@ -64,17 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
     Output, LostOutput,
     testing::Values(
         Lost{"SpanstatFullDevice", &spanstat, "/dev/zero\n",
-             Options{.out_file = "/dev/full"}, full, 1},
+             Options{.out_file = "/dev/full"}, full, 1, nodev},
         Lost{"SpanstatNoOutput", &spanstat, "/dev/zero\n",
              Options{.out_shut = true}, closed, 1},
         Lost{"SpanstatClosedPipe", &spanstat, "/dev/zero\n",
              Options{.out_closed = true, .ignore_sigpipe = true}, broken, 1},
         // With SIGPIPE at its default the signal ends the program,
-        // as it ends every Unix filter.
+        // as it ends every Unix filter; Windows has no such signal.
         Lost{"SpanstatClosedPipeSignal", &spanstat, "/dev/zero\n",
-             Options{.out_closed = true}, "", 128 + SIGPIPE},
+             Options{.out_closed = true}, on_windows("", broken),
+             windows ? 1 : 128 + SIGPIPE},
         Lost{"GcdloopFullDevice", &gcdloop, "12 18 0\n",
-             Options{.out_file = "/dev/full"}, full, 1},
+             Options{.out_file = "/dev/full"}, full, 1, nodev},
         Lost{"GcdloopClosedPipe", &gcdloop, "12 18 0\n",
              Options{.out_closed = true, .ignore_sigpipe = true}, broken, 1},
         // Many prompts, so that writes fail again and again before
@@ -84,13 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
              Options{.out_closed = true, .ignore_sigpipe = true}, broken, 1},
         // As yes 7 | gcdloop > /dev/full, >&- and | head -c1.
         Lost{"GcdloopEndlessToFullDevice", &gcdloop, "",
-             endless({.out_file = "/dev/full"}), full, 1},
+             endless({.out_file = "/dev/full"}), full, 1, nodev},
         Lost{"GcdloopEndlessToNoOutput", &gcdloop, "",
              endless({.out_shut = true}), closed, 1},
         Lost{"GcdloopEndlessToClosedPipe", &gcdloop, "",
              endless({.out_closed = true, .ignore_sigpipe = true}), broken, 1},
         Lost{"GcdloopEndlessToClosedPipeSignal", &gcdloop, "",
-             endless({.out_closed = true}), "", 128 + SIGPIPE}),
+             endless({.out_closed = true}), on_windows("", broken),
+             windows ? 1 : 128 + SIGPIPE}),
     by_what);
 
 // The prompt arrives, then the reader goes away: the report is lost.
@@ -100,7 +108,7 @@ TEST(LostReport, IsAFailure)
 	ASSERT_TRUE(c.wait_for(prompt)) << "got \"" << c.out << "\"";
 	c.close_output();
 	c.send("/dev/null\n");
-	EXPECT_EQ(c.finish(), (Result{prompt, broken, 1}));
+	EXPECT_EQ(c.finish(), expect(prompt, broken, 1));
 }
 
 struct Slow {
@@ -124,11 +132,12 @@ class NonBlocking : public testing::TestWithParam<Slow>
 // and an output that is full, are waited for.
 TEST_P(NonBlocking, StreamsAreWaitedFor)
 {
+	SKIP_ON_WINDOWS("its standard streams are never non-blocking");
 	const auto &s = GetParam();
 	Child c(*s.bin, s.opt);
 	std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	c.send(s.input);
-	EXPECT_EQ(c.finish(), (Result{s.out, "", 0}));
+	EXPECT_EQ(c.finish(), expect(s.out, "", 0));
 }
 
 const std::string gcd_intro = intro_line + "\n";
@@ -164,7 +173,17 @@ Result type_at(const std::string &bin, const Options &opt,
 	return c.finish();
 }
 
-TEST(Terminal, SpanstatDialogue)
+class Terminal : public testing::Test
+{
+      protected:
+	void SetUp() override
+	{
+		SKIP_ON_WINDOWS("under wine no terminal of this machine "
+		                "reaches the program");
+	}
+};
+
+TEST_F(Terminal, SpanstatDialogue)
 {
 	char tmpl[] = "/tmp/spanstat-tty-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -184,7 +203,7 @@ TEST(Terminal, SpanstatDialogue)
 const std::string first = intro_line + "\r\n" + P;
 const std::string after12 = first + "12\r\n" + P;
 
-TEST(Terminal, GcdloopDialogue)
+TEST_F(Terminal, GcdloopDialogue)
 {
 	const std::string after18 = after12 + "18\r\n" + P;
 	EXPECT_EQ(
@@ -195,7 +214,7 @@ TEST(Terminal, GcdloopDialogue)
 }
 
 // Ctrl-D is not echoed; the program closes the open prompt itself.
-TEST(Terminal, GcdloopEndsAtCtrlD)
+TEST_F(Terminal, GcdloopEndsAtCtrlD)
 {
 	EXPECT_EQ(type_at(gcdloop, Options{.terminal = true},
 	                  {{first, "12\n"}, {after12, "\x04"}}),
@@ -206,11 +225,14 @@ TEST(Terminal, GcdloopEndsAtCtrlD)
 // At a terminal, what spanstat leaves unread goes to the shell that
 // started it.  Here cat stands in for the shell: it shows whatever is left
 // of the line after the name, and Ctrl-D then ends it.
-class TerminalLeftover : public testing::Test
+class TerminalLeftover : public Terminal
 {
       protected:
 	void SetUp() override
 	{
+		Terminal::SetUp();
+		if (IsSkipped())
+			return;
 		char tmpl[] = "/tmp/spanstat-tty-XXXXXX";
 		ASSERT_NE(mkdtemp(tmpl), nullptr);
 		dir = tmpl;
@@ -218,7 +240,8 @@ class TerminalLeftover : public testing::Test
 	}
 	void TearDown() override
 	{
-		fs::remove_all(dir);
+		if (!dir.empty())
+			fs::remove_all(dir);
 	}
 	Result type(const std::string &keys) const
 	{

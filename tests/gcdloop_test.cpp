@@ -41,7 +41,7 @@ class Gcdloop : public testing::TestWithParam<Dialogue>
 TEST_P(Gcdloop, Answers)
 {
 	const auto &d = GetParam();
-	EXPECT_EQ(run(bin, d.input), (Result{intro + d.out, d.err, d.status}));
+	EXPECT_EQ(run(bin, d.input), expect(intro + d.out, d.err, d.status));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,15 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GcdloopDialogue, EachPromptArrivesBeforeTheProgramWaits)
 {
 	Child c(bin);
-	ASSERT_TRUE(c.wait_for(intro + P)) << "got \"" << c.out << "\"";
+	ASSERT_TRUE(c.wait_for(lines(intro + P))) << "got \"" << c.out << "\"";
 	c.send("12\n");
-	ASSERT_TRUE(c.wait_for(intro + P + P)) << "got \"" << c.out << "\"";
+	ASSERT_TRUE(c.wait_for(lines(intro + P + P)))
+	    << "got \"" << c.out << "\"";
 	c.send("abc 5\n");
-	ASSERT_TRUE(c.wait_for(intro + P + P + bad + P))
+	ASSERT_TRUE(c.wait_for(lines(intro + P + P + bad + P)))
 	    << "got \"" << c.out << "\"";
 	c.send("18\n0\n");
 	EXPECT_EQ(c.finish(),
-	          (Result{intro + P + P + bad + P + P + gcd("6"), "", 0}));
+	          expect(intro + P + P + bad + P + P + gcd("6"), "", 0));
 }
 
 } // namespace

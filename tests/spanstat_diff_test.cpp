@@ -94,7 +94,7 @@ std::string placed(std::size_t border, std::size_t n, Rng &rng)
 		for (std::size_t i = at; i < at + len && i < n; i++)
 			s[i] = static_cast<char>(pick(rng, true));
 	};
-	constexpr std::size_t lens[] = {1,  2,  3,  7,  8,  9,   15,  16,  17,
+	constexpr std::size_t lens[] = {1,  2,  3,  7,  8,  9,   15,  16, 17,
 	                                62, 63, 64, 65, 99, 100, 101, 130};
 	std::size_t b = border, li = 0;
 	while (b + border < n) {
@@ -162,7 +162,7 @@ TEST_P(Differential, MatchesReferenceTally)
 	}
 	Result r = run(bin, "in\n", dir);
 	fs::remove_all(dir);
-	EXPECT_EQ(r, (Result{reference(GetParam().text), "", 0}));
+	EXPECT_EQ(r, expect(reference(GetParam().text), "", 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, Differential, testing::ValuesIn(cases()),

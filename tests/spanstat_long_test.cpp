@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 
 TEST(Long, CountsPastTwoToTheThirtyOne)
 {
+	SKIP_ON_WINDOWS("it has no FIFOs");
 	constexpr std::size_t chunk_words = 32768;
 	constexpr std::size_t chunks = 65536; // 2^31 words in all
 	constexpr std::string_view rest = "a\na\na\na\na\n";
@@ -52,6 +53,6 @@ TEST(Long, CountsPastTwoToTheThirtyOne)
 	writer.join();
 	fs::remove_all(dir);
 	EXPECT_TRUE(written);
-	EXPECT_EQ(
-	    r, (Result{prompt + head + "Wortlaenge 1: 2147483653\n", "", 0}));
+	EXPECT_EQ(r,
+	          expect(prompt + head + "Wortlaenge 1: 2147483653\n", "", 0));
 }

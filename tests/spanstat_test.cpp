@@ -47,8 +47,10 @@ class Spanstat : public testing::Test
 	// Types input and checks the result, with cat reading standard input
 	// after spanstat, so that what spanstat left unread follows the
 	// report; once through a pipe and once from a regular file.
-	void expect_left(const std::string &input, const Result &want) const
+	void expect_left(const std::string &input, Result want,
+	                 const std::string &left) const
 	{
+		want.out += left;
 		Options opt{.cwd = dir, .then_cat = true};
 		EXPECT_EQ(run(bin, input, opt), want) << "through a pipe";
 		put("stdin", input);
@@ -78,7 +80,15 @@ TEST_P(Counts, ReportsWordLengths)
 {
 	put("text.txt", GetParam().file);
 	EXPECT_EQ(type("text.txt\n"),
-	          (Result{prompt + head + GetParam().report, "", 0}));
+	          expect(prompt + head + GetParam().report, "", 0));
+}
+
+std::string every_byte()
+{
+	std::string s;
+	for (int c = 0; c <= 0xff; c++)
+		s += {'x', static_cast<char>(c)};
+	return s;
 }
 
 std::string high_bytes()
@@ -118,6 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
              "Wortlaenge 3: 1\n"},
         Text{"ZeroByteSeparates", std::string("ab\0cd ef\n", 9),
              "Wortlaenge 2: 3\n"},
+        // Ctrl-Z, which ends a file read as text on Windows.
+        Text{"ControlZSeparates",
+             "ab\x1a"
+             "cd\x1a\x1a"
+             "ef\x1a\n",
+             "Wortlaenge 2: 3\n"},
+        // x, then byte 0, x, byte 1 ... x, byte 255: the digits and the
+        // two alphabets join their x into runs of 21, 53 and 53.
+        Text{"EveryByteValue", every_byte(),
+             "Wortlaenge 1: 191\nWortlaenge 21: 1\nWortlaenge 53: 2\n"},
         Text{"Utf16Text", std::string("W\0o\0r\0t\0\n\0", 10),
              "Wortlaenge 1: 4\n"},
         Text{"AscendingOrder", "aaaa a aa\n",
@@ -163,7 +183,7 @@ TEST_P(Names, TakeTheFirstWordAndConsumeItsLine)
 	std::string out = prompt + (p.status == 0 ? head + "Wortlaenge 3: 1\n"
 	                                                   "Wortlaenge 4: 1\n"
 	                                          : "");
-	expect_left(p.input, Result{out + p.left, p.err, p.status});
+	expect_left(p.input, expect(out, p.err, p.status), p.left);
 }
 
 const std::string missing = "Fehler beim oeffnen der Datei: No such file or "
@@ -189,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         Name{"EndOfInputEndsName", "text.txt", "", 0, ""},
         Name{"EndOfInputEndsLine", "text.txt rest", "", 0, ""},
         Name{"Missing", "fehlt.txt\nzwei\n", missing, 1, "zwei\n"},
-        Name{"NameIsCaseSensitive", "TEXT.TXT\n", missing, 1, ""},
+        // Windows finds a file whatever the case of its name.
+        Name{"NameCase", "TEXT.TXT\n", on_windows(missing, ""), windows ? 0 : 1,
+             ""},
         Name{"BlankEndsName", "Meine Dateien/x.txt\nzwei\n", missing, 1,
              "zwei\n"},
         Name{"NoInput", "", none, 1, ""},
@@ -197,8 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Without the check the name would be cut to "a".
         Name{"ZeroByteInName", std::string("a\0b c\nzwei\n", 11),
              "Fehler beim oeffnen der Datei: Invalid argument\n", 1, "zwei\n"},
+        // Windows refuses to open a directory at all.
         Name{"Directory", ".\n",
-             "Fehler beim lesen der Datei: Is a directory\n", 1, ""}),
+             on_windows("Fehler beim lesen der Datei: Is a directory\n",
+                        "Fehler beim oeffnen der Datei: Permission denied\n"),
+             1, ""}),
     by_what);
 
 const std::string name255(255, 'n');
@@ -206,9 +231,9 @@ const std::string name255(255, 'n');
 TEST_F(Spanstat, NameOf255CharactersWorks)
 {
 	put(name255, "abc\n");
-	expect_left(
-	    name255 + " rest\nzwei\n",
-	    Result{prompt + head + "Wortlaenge 3: 1\n" + "zwei\n", "", 0});
+	expect_left(name255 + " rest\nzwei\n",
+	            expect(prompt + head + "Wortlaenge 3: 1\n", "", 0),
+	            "zwei\n");
 }
 
 // Refused, and the whole of its line is dropped with it.
@@ -219,11 +244,12 @@ TEST_F(Spanstat, LongerNameIsRefusedNotCut)
 	    "Fehler beim oeffnen der Datei: File name too long\n";
 	for (const std::string &name : {name255 + "x", std::string(300, '0')})
 		expect_left(name + " tail words\nzwei\n",
-		            Result{prompt + "zwei\n", toolong, 1});
+		            expect(prompt, toolong, 1), "zwei\n");
 }
 
 TEST_F(Spanstat, ReadsFifo)
 {
+	SKIP_ON_WINDOWS("it has no FIFOs");
 	ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
 	std::thread writer([this] {
 		std::ofstream f(dir / "fifo", std::ios::binary);
@@ -232,7 +258,7 @@ TEST_F(Spanstat, ReadsFifo)
 	});
 	Result r = type("fifo\n");
 	writer.join();
-	EXPECT_EQ(r, (Result{prompt + head + "Wortlaenge 4: 100000\n", "", 0}));
+	EXPECT_EQ(r, expect(prompt + head + "Wortlaenge 4: 100000\n", "", 0));
 }
 
 TEST_F(Spanstat, PromptArrivesBeforeInput)
@@ -243,7 +269,7 @@ TEST_F(Spanstat, PromptArrivesBeforeInput)
 	EXPECT_EQ(c.out, prompt);
 	c.send("text.txt\n");
 	EXPECT_EQ(c.finish(),
-	          (Result{prompt + head + "Wortlaenge 5: 1\n", "", 0}));
+	          expect(prompt + head + "Wortlaenge 5: 1\n", "", 0));
 }
 
 } // namespace

@@ -1,0 +1,6 @@
+# Linux on 64-bit ARM, with Debian's cross compiler; the programs run here
+# under qemu-user, which finds the target's libraries in the sysroot.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
