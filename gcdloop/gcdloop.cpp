@@ -17,10 +17,10 @@
 #include <string_view>
 #include <unistd.h>
 #ifdef _WIN32
-using count = unsigned; // what read and write take there
+using iosize = unsigned; // what read and write take there
 #else
 #include <poll.h>
-using count = std::size_t;
+using iosize = std::size_t;
 #endif
 
 std::int32_t ggt(std::int32_t a, std::int32_t b)
@@ -56,7 +56,7 @@ int main()
 	auto flush = [&] {
 		for (const char *s = out; outlen > 0;) {
 			ssize_t w =
-			    write(STDOUT_FILENO, s, static_cast<count>(outlen));
+			    write(STDOUT_FILENO, s, static_cast<iosize>(outlen));
 			if (w < 0 &&
 			    (errno == EINTR ||
 			     (errno == EAGAIN && ready(STDOUT_FILENO, true))))
@@ -91,7 +91,7 @@ int main()
 			flush();
 			ssize_t r;
 			while ((r = read(STDIN_FILENO, buf,
-			                 static_cast<count>(sizeof buf))) < 0 &&
+			                 static_cast<iosize>(sizeof buf))) < 0 &&
 			       (errno == EINTR || (errno == EAGAIN &&
 			                           ready(STDIN_FILENO, false))))
 				;
