@@ -389,6 +389,11 @@ int main()
 		for (std::size_t b = 0; b < blocks; b += batch) {
 			std::size_t n = std::min(batch, blocks - b);
 			mask m[batch];
+			// The lengths of the border words, tallied after the
+			// batch: taken out of the vector one by one they cost
+			// more.  Where the scalar way tallied, they are 0,
+			// which is never reported.
+			std::uint64_t len[batch];
 			for (std::size_t j = n; j % width != 0; j++)
 				m[j] = 0; // fills the last group
 			for (std::size_t j = 0; j < n; j++) {
@@ -416,19 +421,19 @@ int main()
 					u64x8 before = __builtin_shufflevector(
 					    u64x8{} + run, lead, 7, 8, 9, 10,
 					    11, 12, 13, 14);
-					// Through memory: cheaper than taking
-					// the lanes out one by one.
-					std::uint64_t at[width];
-					u64x8 len = before + trail;
-					std::memcpy(at, &len, sizeof at);
-					for (std::uint64_t i : at)
-						tally[i]++;
+					_mm512_storeu_si512(
+					    len + g,
+					    __builtin_bit_cast(__m512i,
+					                       before + trail));
 					run = lead[width - 1];
 					x &= (x + 1) & (all >> lead);
 				} else {
-					for (std::size_t i = 0; i < width; i++)
+					for (std::size_t i = 0; i < width;
+					     i++) {
 						x[i] = g + i < n ? border(x[i])
 						                 : 0;
+						len[g + i] = 0;
+					}
 				}
 				u64x8 w = x & ~(x << 1);
 #pragma GCC unroll steps
@@ -441,6 +446,8 @@ int main()
 					for (std::size_t i = 0; i < width; i++)
 						longer(x[i], w[i]);
 			}
+			for (std::size_t j = 0; j < n; j++)
+				tally[len[j]]++;
 		}
 		for (unsigned k = 1; k <= steps; k++)
 			for (std::size_t i = 0; i < width; i++)
