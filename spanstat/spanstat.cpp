@@ -206,43 +206,24 @@ int main()
 		}
 	};
 
-	// The generic and the AVX2 path count without popcount, some blocks
-	// side by side in the lanes of a vector.  At step k the marks left lie
-	// at least k + 1 bits apart, so from k = 3 on a nibble holds at most
-	// one: adding 7 sets the nibble's top bit if it holds a mark, and the
-	// shift makes that a 1 in the nibble's counter.  Steps 1 and 2 do the
-	// same on pairs of bits, whose two halves of a nibble count apart (in
-	// odd and even).  A counter gains at most 1 a row of blocks, so a
-	// batch is 15 rows, after which the counters fold into atleast.
+	// The generic and the AVX2 path scan in batches, and count without
+	// popcount, some blocks side by side in the lanes of a vector.  At step
+	// k the marks left lie at least k + 1 bits apart, so from k = 3 on a
+	// nibble holds at most one: adding 7 sets the nibble's top bit if it
+	// holds a mark, and the shift makes that a 1 in the nibble's counter.
+	// Steps 1 and 2 do the same on pairs of bits, whose two halves of a
+	// nibble count apart (in odd and even).  A counter gains at most 1 a
+	// row of blocks, so a batch is 15 rows, after which the counters fold
+	// into atleast.  classify turns a block into its mask; the lanes are
+	// those of the vector type that lanes_of names.
 	constexpr mask pair = 0x5555555555555555, nibble = 0x7777777777777777;
 	constexpr mask even = 0x3333333333333333, half = 0x0f0f0f0f0f0f0f0f;
-	auto count = [&](auto &acc, auto &odd, const mask *in, std::size_t n)
-	    __attribute__((always_inline))
+	auto scan = [&](auto lanes_of, auto classify, const unsigned char *p,
+	                std::size_t blocks) __attribute__((always_inline))
 	{
-		using lanes = std::remove_reference_t<decltype(odd[0])>;
+		using lanes = typename decltype(lanes_of)::type;
 		constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
-		for (std::size_t j = 0; j < n; j += width) {
-			lanes x;
-			std::memcpy(&x, in + j, sizeof x);
-			lanes w = x & ~(x << 1);
-			for (unsigned k = 1; k <= 2; k++) {
-				lanes y = ((w + pair) & ~pair) >> 1;
-				acc[k] += y & even;
-				odd[k] += (y >> 2) & even;
-				w &= x >> k;
-			}
-#pragma GCC unroll steps
-			for (unsigned k = 3; k <= steps; k++) {
-				acc[k] += ((w + nibble) & ~nibble) >> 3;
-				w &= x >> k;
-			}
-			mask left = 0;
-			for (std::size_t i = 0; i < width; i++)
-				left |= w[i];
-			if (left != 0)
-				for (std::size_t i = 0; i < width; i++)
-					longer(x[i], w[i]);
-		}
+		constexpr std::size_t batch = rows * width;
 		// Nibbles of at most 15 make bytes of at most 30, and eight
 		// of those add up in the top byte of a product.
 		auto sum = [](const lanes &v) {
@@ -252,8 +233,40 @@ int main()
 				t += b[i] * 0x0101010101010101 >> 56;
 			return t;
 		};
-		for (unsigned k = 1; k <= steps; k++)
-			atleast[k] += sum(acc[k]) + (k < 3 ? sum(odd[k]) : 0);
+		for (std::size_t b = 0; b < blocks; b += batch) {
+			std::size_t n = std::min(batch, blocks - b);
+			mask in[batch];
+			for (std::size_t j = 0; j < n; j++)
+				in[j] = border(classify(p + (b + j) * block));
+			for (std::size_t j = n; j % width != 0; j++)
+				in[j] = 0; // fills the last row
+			lanes acc[steps + 1] = {}, odd[3] = {};
+			for (std::size_t j = 0; j < n; j += width) {
+				lanes x;
+				std::memcpy(&x, in + j, sizeof x);
+				lanes w = x & ~(x << 1);
+				for (unsigned k = 1; k <= 2; k++) {
+					lanes y = ((w + pair) & ~pair) >> 1;
+					acc[k] += y & even;
+					odd[k] += (y >> 2) & even;
+					w &= x >> k;
+				}
+#pragma GCC unroll steps
+				for (unsigned k = 3; k <= steps; k++) {
+					acc[k] += ((w + nibble) & ~nibble) >> 3;
+					w &= x >> k;
+				}
+				mask left = 0;
+				for (std::size_t i = 0; i < width; i++)
+					left |= w[i];
+				if (left != 0)
+					for (std::size_t i = 0; i < width; i++)
+						longer(x[i], w[i]);
+			}
+			for (unsigned k = 1; k <= steps; k++)
+				atleast[k] +=
+				    sum(acc[k]) + (k < 3 ? sum(odd[k]) : 0);
+		}
 	};
 
 	// The generic path, the same on every processor: the compilers' vector
@@ -291,18 +304,7 @@ int main()
 		return m;
 	};
 	auto generic = [&](const unsigned char *p, std::size_t blocks) {
-		constexpr std::size_t width = sizeof(u64x2) / sizeof(mask);
-		constexpr std::size_t batch = rows * width;
-		for (std::size_t b = 0; b < blocks; b += batch) {
-			std::size_t n = std::min(batch, blocks - b);
-			mask in[batch];
-			for (std::size_t j = 0; j < n; j++)
-				in[j] = border(classify(p + (b + j) * block));
-			for (std::size_t j = n; j % width != 0; j++)
-				in[j] = 0; // fills the last row
-			u64x2 acc[steps + 1] = {}, odd[3] = {};
-			count(acc, odd, in, n);
-		}
+		scan(std::type_identity<u64x2>{}, classify, p, blocks);
 	};
 
 	// Each wider path is taken where the processor has it.
@@ -316,42 +318,31 @@ int main()
 	auto avx2 = [&](const unsigned char *p, std::size_t blocks)
 	    __attribute__((target("avx2,bmi,popcnt")))
 	{
-		constexpr std::size_t width = sizeof(u64x4) / sizeof(mask);
-		constexpr std::size_t batch = rows * width;
 #define set _mm256_set1_epi8
-		for (std::size_t b = 0; b < blocks; b += batch) {
-			std::size_t n = std::min(batch, blocks - b);
-			mask in[batch];
-			for (std::size_t j = n; j % width != 0; j++)
-				in[j] = 0; // fills the last row
-			for (std::size_t j = 0; j < n; j++) {
-				mask m = 0;
-				for (std::size_t i = 0; i < block;
-				     i += sizeof(__m256i)) {
-					__m256i v = _mm256_loadu_si256(
-					    reinterpret_cast<const __m256i *>(
-					        p + (b + j) * block + i));
-					__m256i l = _mm256_add_epi8(
-					    _mm256_or_si256(v, set(0x20)),
-					    set(0x80 - 'a'));
-					__m256i d =
-					    _mm256_add_epi8(v, set(0x80 - '0'));
-					m |= mask{static_cast<unsigned>(
-					         _mm256_movemask_epi8(
-					             _mm256_or_si256(
-					                 _mm256_cmpgt_epi8(
-					                     set(-128 + 26), l),
-					                 _mm256_cmpgt_epi8(
-					                     set(-128 + 10),
-					                     d))))}
-					     << i;
-				}
-				in[j] = border(m);
+		auto classify32 =
+		    [](const unsigned char *q) __attribute__((target("avx2")))
+		{
+			mask m = 0;
+			for (std::size_t i = 0; i < block;
+			     i += sizeof(__m256i)) {
+				__m256i v = _mm256_loadu_si256(
+				    reinterpret_cast<const __m256i *>(q + i));
+				__m256i l = _mm256_add_epi8(
+				    _mm256_or_si256(v, set(0x20)),
+				    set(0x80 - 'a'));
+				__m256i d = _mm256_add_epi8(v, set(0x80 - '0'));
+				m |= mask{static_cast<unsigned>(
+				         _mm256_movemask_epi8(_mm256_or_si256(
+				             _mm256_cmpgt_epi8(set(-128 + 26),
+				                               l),
+				             _mm256_cmpgt_epi8(set(-128 + 10),
+				                               d))))}
+				     << i;
 			}
-			u64x4 acc[steps + 1] = {}, odd[3] = {};
-			count(acc, odd, in, n);
-		}
+			return m;
+		};
 #undef set
+		scan(std::type_identity<u64x4>{}, classify32, p, blocks);
 	};
 #else
 	bool use_avx2 = false;
