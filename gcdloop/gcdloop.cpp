@@ -55,8 +55,8 @@ int main()
 	std::size_t outlen = 0;
 	auto flush = [&] {
 		for (const char *s = out; outlen > 0;) {
-			ssize_t w =
-			    write(STDOUT_FILENO, s, static_cast<iosize>(outlen));
+			ssize_t w = write(STDOUT_FILENO, s,
+			                  static_cast<iosize>(outlen));
 			if (w < 0 &&
 			    (errno == EINTR ||
 			     (errno == EAGAIN && ready(STDOUT_FILENO, true))))
@@ -90,10 +90,11 @@ int main()
 				return EOF;
 			flush();
 			ssize_t r;
-			while ((r = read(STDIN_FILENO, buf,
-			                 static_cast<iosize>(sizeof buf))) < 0 &&
-			       (errno == EINTR || (errno == EAGAIN &&
-			                           ready(STDIN_FILENO, false))))
+			while (
+			    (r = read(STDIN_FILENO, buf,
+			              static_cast<iosize>(sizeof buf))) < 0 &&
+			    (errno == EINTR ||
+			     (errno == EAGAIN && ready(STDIN_FILENO, false))))
 				;
 			if (r <= 0) {
 				ended = true;
@@ -180,10 +181,9 @@ int main()
 		return 1;
 	}
 	char line[64];
-	say(std::string_view(
-	    line, static_cast<std::size_t>(std::snprintf(
-	              line, sizeof line, "Groesster Gemeinsamer Teiler = %d\n",
-	              result))));
+	int n = std::snprintf(line, sizeof line,
+	                      "Groesster Gemeinsamer Teiler = %d\n", result);
+	say({line, static_cast<std::size_t>(n)});
 	flush();
 	return 0;
 }

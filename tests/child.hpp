@@ -335,28 +335,6 @@ class Child
 	bool closing_ = false;
 };
 
-// Skips the test where the processor lacks what the build under test is
-// for: it would then run a path that another build already covers.
-#define SKIP_UNLESS_PATH_RUNS()                                                \
-	do {                                                                   \
-		if (!path_runs())                                              \
-			GTEST_SKIP()                                           \
-			    << "this processor has no " NEEDS_CPU              \
-			    << ", so the build would take another path";       \
-	} while (0)
-#ifdef NEEDS_CPU
-inline bool path_runs()
-{
-	return __builtin_cpu_supports(NEEDS_CPU);
-}
-#else
-#define NEEDS_CPU ""
-inline bool path_runs()
-{
-	return true;
-}
-#endif
-
 // Names a row of a parameterised table after its "what" field.
 inline constexpr auto by_what = [](const auto &row) {
 	return std::string(row.param.what);

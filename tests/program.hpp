@@ -53,3 +53,19 @@ inline std::chrono::milliseconds startup()
 		if (windows)                                                   \
 			GTEST_SKIP() << "not on Windows: " << why;             \
 	} while (0)
+
+// Skips the test where the processor lacks what the build under test is
+// for (NEEDS_CPU): it would then run a path that another build covers.
+#ifdef NEEDS_CPU
+#define SKIP_UNLESS_PATH_RUNS()                                                \
+	do {                                                                   \
+		if (!__builtin_cpu_supports(NEEDS_CPU))                        \
+			GTEST_SKIP()                                           \
+			    << "this processor has no " NEEDS_CPU              \
+			       ", so the build would take another path";       \
+	} while (0)
+#else
+#define SKIP_UNLESS_PATH_RUNS()                                                \
+	do {                                                                   \
+	} while (0)
+#endif
