@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const std::string spanstat = SPANSTAT;
-const std::string gcdloop = GCDLOOP;
+const std::string spanstat = spanstat_path;
+const std::string gcdloop = gcdloop_path;
 const std::string full = "Fehler beim schreiben der Ausgabe: No space left on "
                          "device\n";
 // The C runtime under wine reports a pipe without a reader as EINVAL.

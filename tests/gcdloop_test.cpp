@@ -8,7 +8,7 @@
 namespace
 {
 
-const std::string bin = GCDLOOP;
+const std::string bin = gcdloop_path;
 const std::string intro = intro_line + "\n";
 const std::string bad =
     "Ungueltige Eingabe, bitte eine nicht-negative ganze Zahl eingeben.\n";

@@ -54,18 +54,27 @@ inline std::chrono::milliseconds startup()
 			GTEST_SKIP() << "not on Windows: " << why;             \
 	} while (0)
 
-// Skips the test where the processor lacks what the build under test is
-// for (NEEDS_CPU): it would then run a path that another build covers.
-#ifdef NEEDS_CPU
-#define SKIP_UNLESS_PATH_RUNS()                                                \
-	do {                                                                   \
-		if (!__builtin_cpu_supports(NEEDS_CPU))                        \
-			GTEST_SKIP()                                           \
-			    << "this processor has no " NEEDS_CPU              \
-			       ", so the build would take another path";       \
-	} while (0)
+// The programs under test, from programs.cpp: their paths (empty where a
+// test program has none), and whether the build under test is the one for
+// processors with AVX2.
+extern const char *const spanstat_path;
+extern const char *const gcdloop_path;
+extern const bool needs_avx2;
+
+// Whether the processor runs the path that the build under test is for;
+// where it does not, the build takes a path that another build covers.
+inline bool path_runs()
+{
+#ifdef __x86_64__
+	return !needs_avx2 || __builtin_cpu_supports("avx2");
 #else
+	return !needs_avx2;
+#endif
+}
+
 #define SKIP_UNLESS_PATH_RUNS()                                                \
 	do {                                                                   \
+		if (!path_runs())                                              \
+			GTEST_SKIP() << "this processor has no avx2, so the "  \
+			                "build would take another path";       \
 	} while (0)
-#endif

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const std::string bin = SPANSTAT;
+const std::string bin = spanstat_path;
 constexpr std::size_t kib = 1024;
 constexpr std::size_t buffer = 1024 * kib; // the program's read size
 
@@ -111,32 +112,42 @@ std::string placed(std::size_t border, std::size_t n, Rng &rng)
 	return s;
 }
 
+// A case is its name and how to make its bytes; the bytes are made by the
+// test that runs it, from a generator seeded with the name, so that they are
+// the same in every run and listing the tests costs nothing.
 struct Case {
 	std::string name;
-	std::string text;
+	std::function<std::string(Rng &)> make;
 };
 
 std::vector<Case> cases()
 {
 	std::vector<Case> v;
-	Rng rng(20261220);
+	auto add = [&](std::string name,
+	               std::function<std::string(Rng &)> make) {
+		v.push_back({std::move(name), std::move(make)});
+	};
 	for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{63},
 	                      std::size_t{64}, std::size_t{65}, 4 * kib + 7,
 	                      buffer - 1, buffer, buffer + 1, 3 * buffer + 333})
-		v.push_back(
-		    {"RandomBytes" + std::to_string(n), random_bytes(n, rng)});
+		add("RandomBytes" + std::to_string(n),
+		    [n](Rng &rng) { return random_bytes(n, rng); });
 	for (std::size_t maxlen : {16u, 70u, 120u, 300u})
 		for (std::size_t n : {5 * kib, buffer + 100, 2 * buffer + 4321})
-			v.push_back({"Soup" + std::to_string(maxlen) + "_" +
-			                 std::to_string(n),
-			             soup(n, maxlen, rng)});
+			add("Soup" + std::to_string(maxlen) + "_" +
+			        std::to_string(n),
+			    [=](Rng &rng) { return soup(n, maxlen, rng); });
 	for (std::size_t border : {8u, 64u, 256u})
-		v.push_back({"Placed" + std::to_string(border),
-		             placed(border, 64 * kib + 5, rng)});
-	v.push_back({"PlacedAtBuffer", placed(buffer, 3 * buffer + 64, rng)});
-	v.push_back({"OneWordWholeFile", std::string(buffer + 9, 'x')});
-	v.push_back({"Exactly99AtEnd",
-	             std::string(buffer - 9, '.') + std::string(99, 'z')});
+		add("Placed" + std::to_string(border), [border](Rng &rng) {
+			return placed(border, 64 * kib + 5, rng);
+		});
+	add("PlacedAtBuffer",
+	    [](Rng &rng) { return placed(buffer, 3 * buffer + 64, rng); });
+	add("OneWordWholeFile",
+	    [](Rng &) { return std::string(buffer + 9, 'x'); });
+	add("Exactly99AtEnd", [](Rng &) {
+		return std::string(buffer - 9, '.') + std::string(99, 'z');
+	});
 	return v;
 }
 
@@ -146,7 +157,7 @@ class Differential : public testing::TestWithParam<Case>
 
 void PrintTo(const Case &c, std::ostream *os)
 {
-	*os << c.name << " (" << c.text.size() << " bytes)";
+	*os << c.name;
 }
 
 TEST_P(Differential, MatchesReferenceTally)
@@ -155,14 +166,17 @@ TEST_P(Differential, MatchesReferenceTally)
 	char tmpl[] = "/tmp/spanstat-diff-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
 	fs::path dir = tmpl;
+	const std::string &name = GetParam().name;
+	std::seed_seq seed(name.begin(), name.end());
+	Rng rng(seed);
+	const std::string text = GetParam().make(rng);
 	{
 		std::ofstream f(dir / "in", std::ios::binary);
-		f.write(GetParam().text.data(),
-		        static_cast<std::streamsize>(GetParam().text.size()));
+		f.write(text.data(), static_cast<std::streamsize>(text.size()));
 	}
 	Result r = run(bin, "in\n", dir);
 	fs::remove_all(dir);
-	EXPECT_EQ(r, expect(reference(GetParam().text), "", 0));
+	EXPECT_EQ(r, expect(reference(text), "", 0)) << text.size() << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, Differential, testing::ValuesIn(cases()),

@@ -47,7 +47,7 @@ TEST(Long, CountsPastTwoToTheThirtyOne)
 		put(rest);
 		close(fd);
 	});
-	Child c(SPANSTAT, dir.string());
+	Child c(spanstat_path, dir.string());
 	c.send("words\n");
 	Result r = c.finish(std::chrono::minutes(2));
 	writer.join();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const std::string bin = SPANSTAT;
+const std::string bin = spanstat_path;
 
 class Spanstat : public testing::Test
 {
@@ -61,9 +62,20 @@ class Spanstat : public testing::Test
 	fs::path dir;
 };
 
+// A file's bytes, given as they are or, for the large ones, made by a
+// function when the test runs.
 struct Text {
+	Text(const char *w, std::string bytes, std::string r)
+	    : what(w), file([b = std::move(bytes)] { return b; }),
+	      report(std::move(r))
+	{
+	}
+	Text(const char *w, std::string (*make)(), std::string r)
+	    : what(w), file(make), report(std::move(r))
+	{
+	}
 	const char *what;
-	std::string file;
+	std::function<std::string()> file;
 	std::string report; // the lines after the heading
 };
 
@@ -78,7 +90,7 @@ class Counts : public Spanstat, public testing::WithParamInterface<Text>
 
 TEST_P(Counts, ReportsWordLengths)
 {
-	put("text.txt", GetParam().file);
+	put("text.txt", GetParam().file());
 	EXPECT_EQ(type("text.txt\n"),
 	          expect(prompt + head + GetParam().report, "", 0));
 }
@@ -120,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
              "c\x1f"
              "d\n",
              "Wortlaenge 1: 4\n"},
-        Text{"HighBytesSeparate", high_bytes(), "Wortlaenge 1: 129\n"},
+        Text{"HighBytesSeparate", high_bytes, "Wortlaenge 1: 129\n"},
         Text{"UmlautInUtf8", "K\xc3\xa4se\n",
              "Wortlaenge 1: 1\nWortlaenge 2: 1\n"},
         Text{"UmlautInLatin1", "K\xe4se gro\xdf\n",
@@ -136,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Wortlaenge 2: 3\n"},
         // x, then byte 0, x, byte 1 ... x, byte 255: the digits and the
         // two alphabets join their x into runs of 21, 53 and 53.
-        Text{"EveryByteValue", every_byte(),
+        Text{"EveryByteValue", every_byte,
              "Wortlaenge 1: 191\nWortlaenge 21: 1\nWortlaenge 53: 2\n"},
         Text{"Utf16Text", std::string("W\0o\0r\0t\0\n\0", 10),
              "Wortlaenge 1: 4\n"},
@@ -152,9 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
              "Wortlaenge 10: 1\n"},
         Text{"VeryLongRunIsOneWord", rep("a", 1050) + "\nok\n",
              "Wortlaenge 2: 1\n"},
-        Text{"WordAcrossReadBuffers", rep(" ", 1024 * 1024 - 3) + "abcdef",
+        Text{"WordAcrossReadBuffers",
+             [] { return rep(" ", 1024 * 1024 - 3) + "abcdef"; },
              "Wortlaenge 6: 1\n"},
-        Text{"ManyLines", rep("ab cde\n", 200000),
+        Text{"ManyLines", [] { return rep("ab cde\n", 200000); },
              "Wortlaenge 2: 200000\nWortlaenge 3: 200000\n"}),
     by_what);
 
