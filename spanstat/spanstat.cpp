@@ -6,9 +6,10 @@
 // bytes, every byte from 0x80 up) separates words, so umlauts and other
 // non-ASCII letters split a word in any encoding.  Deliberate limits: the
 // name is the first white-space-delimited word of its line, so a name with
-// a blank cannot be given, and a name longer than 255 bytes is refused;
-// words of 100 or more characters are not counted.  Memory is fixed: one
-// read buffer, whatever the size of the file.
+// a blank cannot be given, and a name longer than 255 bytes (in UTF-8 when
+// typed at a Windows console) is refused; words of 100 or more characters
+// are not counted.  Memory is fixed: one read buffer, whatever the size of
+// the file.
 
 #include <algorithm>
 #include <bit>
@@ -23,6 +24,9 @@
 #include <type_traits>
 #include <unistd.h>
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
 using iosize = unsigned;          // what read and write take there
 constexpr int binary = _O_BINARY; // or the file is read as text
 #else
@@ -105,18 +109,71 @@ int main()
 	// terminal, the user's shell.  What follows that line stays unread.
 	// A regular file is read a block at a time and set back to just past
 	// the line; a pipe or a terminal is read a byte at a time, the only
-	// way not to take more.  So is everything on Windows, where standard
-	// input is text, whose length is not what it took from the file.
+	// way not to take more.  So is a file or a pipe on Windows, where
+	// standard input is text, whose length is not what it took from the
+	// file; a console there is read by lines of what was typed.
 	struct stat st;
 	bool seekable =
 	    fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && binary == 0;
 	char line[line_block];
 	std::size_t pos = 0, fill = 0;
 	bool failed = false;
+#ifdef _WIN32
+	// At a console the name is read as the characters typed, whatever the
+	// code pages, and kept as UTF-8 (at most 3 bytes for each unit of
+	// UTF-16).  A read ends with its line, so what is typed after that
+	// line stays for the next reader.
+	HANDLE con = reinterpret_cast<HANDLE>(_get_osfhandle(STDIN_FILENO));
+	DWORD mode;
+	bool console = GetConsoleMode(con, &mode) != 0;
+	wchar_t wide[line_block / 3];
+	DWORD kept = 0; // a high surrogate whose low one is still to come
+	constexpr wchar_t eof_key = 0x1a; // Ctrl-Z
+	bool ctrl_z = false;
+	auto typed = [&]() -> ssize_t {
+		int n = 0;
+		while (n == 0 && !ctrl_z) {
+			DWORD got;
+			if (!ReadConsoleW(con, wide + kept,
+			                  static_cast<DWORD>(std::size(wide)) -
+			                      kept,
+			                  &got, nullptr)) {
+				errno = EIO;
+				return -1;
+			}
+			// Ctrl-Z ends the input, as in every console program
+			// there; an empty read is what Ctrl-C leaves, and the
+			// input goes on.
+			DWORD end = kept + got;
+			for (DWORD i = kept; i < end; i++)
+				if (wide[i] == eof_key) {
+					end = i;
+					ctrl_z = true;
+				}
+			DWORD whole = end;
+			if (!ctrl_z && whole > 0 &&
+			    IS_HIGH_SURROGATE(wide[whole - 1]))
+				whole--;
+			n = WideCharToMultiByte(CP_UTF8, 0, wide,
+			                        static_cast<int>(whole), line,
+			                        sizeof line, nullptr, nullptr);
+			kept = end - whole;
+			if (kept > 0)
+				wide[0] = wide[whole];
+		}
+		return n;
+	};
+#endif
 	auto next = [&]() -> int {
 		if (pos == fill) {
+#ifdef _WIN32
+			ssize_t r = console ? typed()
+			                    : get(STDIN_FILENO, line,
+			                          seekable ? sizeof line : 1);
+#else
 			ssize_t r =
 			    get(STDIN_FILENO, line, seekable ? sizeof line : 1);
+#endif
 			failed = r < 0;
 			if (r <= 0)
 				return EOF;
@@ -128,9 +185,22 @@ int main()
 	char name[name_max + 1];
 	std::size_t namelen = 0;
 	bool toolong = false;
-	int c;
-	while ((c = next()) != EOF && iswhite(c))
-		;
+	int c = next();
+#ifdef _WIN32
+	// Notepad and Windows PowerShell lead their UTF-8 with a byte order
+	// mark, which is no part of the name; bytes that only begin one are.
+	constexpr std::string_view bom = "\xef\xbb\xbf";
+	while (namelen < bom.size() &&
+	       c == static_cast<unsigned char>(bom[namelen])) {
+		name[namelen++] = static_cast<char>(c);
+		c = next();
+	}
+	if (namelen == bom.size())
+		namelen = 0;
+#endif
+	if (namelen == 0)
+		while (c != EOF && iswhite(c))
+			c = next();
 	for (; c != EOF && !iswhite(c); c = next()) {
 		if (namelen == name_max) {
 			toolong = true;
@@ -144,23 +214,65 @@ int main()
 		return fail("Fehler beim lesen der Eingabe");
 	if (pos < fill)
 		lseek(STDIN_FILENO, -static_cast<off_t>(fill - pos), SEEK_CUR);
+#ifdef _WIN32
+	// Explorer's "Als Pfad kopieren" puts the path in double quotes, which
+	// no file name there can hold.
+	if (namelen >= 2 && name[0] == '"' && name[namelen - 1] == '"') {
+		std::memmove(name, name + 1, namelen - 2);
+		namelen -= 2;
+	}
+#endif
 	if (namelen == 0) {
 		std::fputs("Fehler: Kein Dateiname eingegeben.\n", stderr);
 		return 1;
 	}
 	name[namelen] = '\0';
 
+	int fd = -1;
+#ifdef _WIN32
+	// The name is opened as UTF-16.  Typed at a console it is what was
+	// typed; the bytes of a pipe are in an encoding nobody tells, so a name
+	// with a byte past ASCII is taken as UTF-8 where it is valid UTF-8,
+	// then in the console's code page (the OEM one without a console),
+	// then in the ANSI code page, each only where the one before found no
+	// file.  So a name in the ANSI code page opens, unless as UTF-8 it
+	// names another file that exists.
+	auto open_name = [&] {
+		UINT pages[] = {CP_UTF8, GetConsoleCP(), GetACP()};
+		if (pages[1] == 0)
+			pages[1] = GetOEMCP();
+		bool ascii = std::all_of(name, name + namelen, [](char b) {
+			return static_cast<unsigned char>(b) < 0x80;
+		});
+		std::size_t tries = console || ascii ? 1 : std::size(pages);
+		int f = -1;
+		errno = ENOENT;
+		for (std::size_t i = 0; i < tries && f < 0 && errno == ENOENT;
+		     i++) {
+			wchar_t w[name_max + 1];
+			if (MultiByteToWideChar(
+			        pages[i], MB_ERR_INVALID_CHARS, name, -1, w,
+			        static_cast<int>(std::size(w))) > 0)
+				f = _wopen(w, _O_RDONLY | binary);
+		}
+		return f;
+	};
+#else
+	auto open_name = [&] {
+		int f;
+		while ((f = open(name, O_RDONLY)) < 0 && errno == EINTR)
+			;
+		return f;
+	};
+#endif
 	// A cut name could open another file than the one typed, and a zero
 	// byte would cut it as well; no file has such a name.
-	int fd = -1;
 	if (toolong)
 		errno = ENAMETOOLONG;
 	else if (std::strlen(name) != namelen)
 		errno = EINVAL;
 	else
-		while ((fd = open(name, O_RDONLY | binary)) < 0 &&
-		       errno == EINTR)
-			;
+		fd = open_name();
 	if (fd < 0)
 		return fail("Fehler beim oeffnen der Datei");
 

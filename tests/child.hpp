@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -48,7 +49,9 @@ struct Options {
 	std::string endless{};       // standard input repeats this without end
 	bool in_nonblocking = false; // standard input in non-blocking mode
 	bool then_cat = false;   // cat reads standard input after the program
-	                         // ends, so that the output shows what it left
+	                         // ends, so that the output shows what it
+	                         // left; at a terminal a shell's prompt "$ "
+	                         // comes first
 	std::string out_file{};  // standard output opened from this path
 	bool out_closed = false; // standard output a pipe nobody reads
 	bool out_shut = false;   // no standard output at all
@@ -132,6 +135,38 @@ class Child
 		return true;
 	}
 
+	// Waits until done() holds, asking again at least every 10 ms, since
+	// what it asks may change without output; false on timeout.
+	template <class Done>
+	bool wait_until(Done done, std::chrono::milliseconds limit = patience)
+	{
+		auto deadline = clock::now() + limit;
+		while (!done()) {
+			auto now = clock::now();
+			if (now >= deadline)
+				return false;
+			if (!pump(std::min(deadline, now + slice)) &&
+			    out_ < 0 && err_ < 0)
+				return done();
+		}
+		return true;
+	}
+
+	// Whether the child has closed its output, as every process that
+	// had the terminal has at the end.
+	bool closed() const
+	{
+		return out_ < 0 && err_ < 0;
+	}
+
+	// Whether the terminal reads lines (canonical mode), as it does for a
+	// shell, or single keys, as wine's console host reads it.
+	bool canonical() const
+	{
+		termios t{};
+		return tcgetattr(in_, &t) == 0 && (t.c_lflag & ICANON) != 0;
+	}
+
 	// Closes standard input once all of it is sent, collects the rest of
 	// the output and the exit status.
 	Result finish(std::chrono::milliseconds limit = patience)
@@ -164,7 +199,9 @@ class Child
 			_exit(126);
 		std::vector<const char *> argv;
 		if (opt.then_cat)
-			argv = {"/bin/sh", "-c", "\"$@\"; s=$?; cat; exit $s",
+			argv = {"/bin/sh", "-c",
+			        "\"$@\"; s=$?; [ -t 0 ] && printf '$ '; cat; "
+			        "exit $s",
 			        "sh"};
 		std::vector<std::string> emu = emulator();
 		for (const auto &word : emu)
@@ -241,11 +278,16 @@ class Child
 	}
 
 	// The terminal echoes what is typed and ends lines with "\r\n", as a
-	// person at the console sees it; standard error shows there too.
+	// person at the console sees it; standard error shows there too.  It
+	// is wide enough that no line of a test wraps.
 	void start_terminal(const std::string &bin, const Options &opt)
 	{
 		int master = -1;
-		pid_ = forkpty(&master, nullptr, nullptr, nullptr);
+		winsize size{.ws_row = 50,
+		             .ws_col = 2000,
+		             .ws_xpixel = 0,
+		             .ws_ypixel = 0};
+		pid_ = forkpty(&master, nullptr, nullptr, &size);
 		if (pid_ < 0)
 			throw std::runtime_error("forkpty failed");
 		if (pid_ == 0)
@@ -329,11 +371,79 @@ class Child
 		into.append(buf, static_cast<std::size_t>(r));
 	}
 
+	static constexpr std::chrono::milliseconds slice{10};
 	pid_t pid_ = -1;
 	int in_ = -1, out_ = -1, err_ = -1;
 	std::string pending_, repeat_, filler_;
 	bool closing_ = false;
 };
+
+// What a terminal shows after the given output: its rows ended in "\r\n",
+// as the terminal's own echo ends them, up to the row of the cursor.  Under
+// wine a terminal is a Windows console, whose host draws the program's
+// output with a few control sequences: erase to the end of the row, move
+// the cursor right (which it does in place of writing a blank), hide and
+// show the cursor.  Any other sequence shows as itself, so that a test
+// sees it.
+inline std::string screen(std::string_view raw)
+{
+	std::vector<std::vector<std::string>> rows(1); // cells of UTF-8
+	std::size_t row = 0, col = 0;
+	auto put = [&](std::string_view cell) {
+		auto &r = rows[row];
+		if (r.size() <= col)
+			r.resize(col + 1, " ");
+		r[col++] = cell;
+	};
+	for (std::size_t i = 0; i < raw.size();) {
+		if (raw.compare(i, 2, "\x1b[") == 0) {
+			std::size_t end =
+			    raw.find_first_not_of("0123456789;?", i + 2);
+			if (end == raw.npos)
+				end = raw.size() - 1;
+			std::string_view args = raw.substr(i + 2, end - i - 2);
+			char op = raw[end];
+			if (op == 'K')
+				rows[row].resize(
+				    std::min(rows[row].size(), col));
+			else if (op == 'C') {
+				col += args.empty()
+				           ? 1
+				           : std::stoul(std::string(args));
+				rows[row].resize(
+				    std::max(rows[row].size(), col), " ");
+			} else if (args != "?25" || (op != 'h' && op != 'l'))
+				for (char b : raw.substr(i, end + 1 - i))
+					put(std::string(1, b));
+			i = end + 1;
+		} else if (raw[i] == '\r') {
+			col = 0;
+			i++;
+		} else if (raw[i] == '\n') {
+			if (++row == rows.size())
+				rows.emplace_back();
+			i++;
+		} else {
+			// A character takes one cell, whatever the bytes of its
+			// UTF-8.
+			std::size_t n = 1;
+			while (i + n < raw.size() &&
+			       (static_cast<unsigned char>(raw[i + n]) &
+			        0xc0) == 0x80)
+				n++;
+			put(raw.substr(i, n));
+			i += n;
+		}
+	}
+	std::string shown;
+	for (std::size_t r = 0; r <= row; r++) {
+		for (const auto &cell : rows[r])
+			shown += cell;
+		if (r < row)
+			shown += "\r\n";
+	}
+	return shown;
+}
 
 // Names a row of a parameterised table after its "what" field.
 inline constexpr auto by_what = [](const auto &row) {

@@ -158,81 +158,146 @@ INSTANTIATE_TEST_SUITE_P(
              gcd_intro + rep(P, 20002) + "Groesster Gemeinsamer Teiler = 6\n"}),
     by_what);
 
-// Runs bin in a terminal; at each step waits until the screen shows the
-// step's text, then types its keys.  Returns how the run ended.
-Result type_at(const std::string &bin, const Options &opt,
-               const std::vector<std::pair<std::string, std::string>> &steps)
-{
-	Child c(bin, opt);
-	for (const auto &[screen, keys] : steps) {
-		EXPECT_TRUE(c.wait_for(screen))
-		    << "screen: \"" << c.out << "\"";
-		EXPECT_EQ(c.out, screen);
-		c.send(keys);
-	}
-	return c.finish();
-}
-
-class Terminal : public testing::Test
-{
-      protected:
-	void SetUp() override
-	{
-		SKIP_ON_WINDOWS("under wine no terminal of this machine "
-		                "reaches the program");
-	}
+// A step of a dialogue at a terminal: what the screen shows, then the keys
+// typed.  Enter is CR, as a keyboard sends it.  Keys to the shell are for
+// whatever reads the terminal once the program has ended.
+struct Step {
+	std::string screen;
+	std::string keys;
+	bool to_shell = false;
 };
 
-TEST_F(Terminal, SpanstatDialogue)
+// What the terminal shows of a program's output.  Natively that is the
+// bytes themselves; under wine the console host draws them (see screen).
+std::string shown(const std::string &out)
+{
+	return windows ? screen(out) : out;
+}
+
+// Runs bin in a terminal; at each step waits until the screen shows the
+// step's text, then types its keys.  Returns how the run ended, with what
+// the screen shows for its output.  Under wine the console host takes the
+// terminal out of canonical mode only when the program starts to read, and
+// gives it back when the program ends; keys typed before would be echoed by
+// the terminal and lost.  So there each step also waits for its reader.
+Result type_at(const std::string &bin, const Options &opt,
+               const std::vector<Step> &steps)
+{
+	Child c(bin, opt);
+	for (const auto &step : steps) {
+		bool ready = c.wait_until([&] {
+			return shown(c.out) == step.screen &&
+			       (!windows || c.canonical() == step.to_shell);
+		});
+		EXPECT_TRUE(ready) << "screen: \"" << shown(c.out) << "\"";
+		c.send(step.keys);
+	}
+	// The console host can outlive the program and read the terminal
+	// after it gave it back: the keys it takes then are lost.  So under
+	// wine the shell's keys are typed again until the shell has ended.
+	constexpr auto again = std::chrono::milliseconds(250);
+	constexpr int tries = 20;
+	if (windows && !steps.empty() && steps.back().to_shell)
+		for (int i = 0;
+		     i < tries &&
+		     !c.wait_until([&] { return c.closed(); }, again);
+		     i++)
+			c.send(steps.back().keys);
+	Result r = c.finish();
+	r.out = shown(r.out);
+	return r;
+}
+
+struct Typed {
+	const char *what;
+	std::string line; // typed before Enter
+	std::string name; // of the file
+	std::string echo; // how the screen shows the line
+};
+
+void PrintTo(const Typed &t, std::ostream *os)
+{
+	*os << t.what;
+}
+
+class TypedName : public testing::TestWithParam<Typed>
+{
+};
+
+// A name typed at the terminal opens its file, umlauts and all, whatever
+// the code pages of a Windows console.
+TEST_P(TypedName, OpensTheFile)
 {
 	char tmpl[] = "/tmp/spanstat-tty-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
 	fs::path dir = tmpl;
-	std::ofstream(dir / "text.txt") << "Hallo Welt, es geht's!\n";
+	const auto &t = GetParam();
+	std::ofstream(dir / t.name) << "Hallo Welt, es geht's!\n";
 	Result r = type_at(spanstat, Options{.cwd = dir, .terminal = true},
-	                   {{prompt, "text.txt\n"}});
+	                   {{prompt, t.line + "\r"}});
 	fs::remove_all(dir);
-	EXPECT_EQ(r,
-	          (Result{prompt + "text.txt\r\n\r\n"
-	                           "Haeufigkeitsverteilung der Wortlaengen:\r\n"
-	                           "Wortlaenge 1: 1\r\nWortlaenge 2: 1\r\n"
-	                           "Wortlaenge 4: 2\r\nWortlaenge 5: 1\r\n",
-	                  "", 0}));
+	EXPECT_EQ(r, (Result{prompt + t.echo +
+	                         "\r\n\r\n"
+	                         "Haeufigkeitsverteilung der "
+	                         "Wortlaengen:\r\n"
+	                         "Wortlaenge 1: 1\r\nWortlaenge 2: 1\r\n"
+	                         "Wortlaenge 4: 2\r\nWortlaenge 5: 1\r\n",
+	                     "", 0}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TypedName,
+    testing::Values(Typed{"Plain", "text.txt", "text.txt", "text.txt"},
+                    Typed{"Umlaut", "Käse.txt", "Käse.txt", "Käse.txt"},
+                    Typed{"SharpS", "Straße.txt", "Straße.txt", "Straße.txt"},
+                    // The Windows build reads the console 1365
+                    // UTF-16 units at a time, so that the pair of
+                    // the emoji is split between two reads.  The
+                    // console host of wine draws each half as a
+                    // replacement character.
+                    Typed{"OutsideBmpAcrossReads",
+                          std::string(1364, ' ') + "😀.txt", "😀.txt",
+                          std::string(1364, ' ') +
+                              on_windows("😀", "\ufffd\ufffd") + ".txt"}),
+    by_what);
 
 const std::string first = intro_line + "\r\n" + P;
 const std::string after12 = first + "12\r\n" + P;
 
-TEST_F(Terminal, GcdloopDialogue)
+TEST(Terminal, GcdloopDialogue)
 {
 	const std::string after18 = after12 + "18\r\n" + P;
 	EXPECT_EQ(
 	    type_at(gcdloop, Options{.terminal = true},
-	            {{first, "12\n"}, {after12, "18\n"}, {after18, "0\n"}}),
+	            {{first, "12\r"}, {after12, "18\r"}, {after18, "0\r"}}),
 	    (Result{after18 + "0\r\nGroesster Gemeinsamer Teiler = 6\r\n", "",
 	            0}));
 }
 
 // Ctrl-D is not echoed; the program closes the open prompt itself.
-TEST_F(Terminal, GcdloopEndsAtCtrlD)
+TEST(Terminal, GcdloopEndsAtCtrlD)
 {
+	SKIP_ON_WINDOWS("input ends there with Ctrl-Z, which the console host "
+	                "of wine drops when it is typed");
 	EXPECT_EQ(type_at(gcdloop, Options{.terminal = true},
-	                  {{first, "12\n"}, {after12, "\x04"}}),
+	                  {{first, "12\r"}, {after12, "\x04"}}),
 	          (Result{after12 + "\r\nGroesster Gemeinsamer Teiler = 12\r\n",
 	                  "", 0}));
 }
 
+const std::string report = "\r\nHaeufigkeitsverteilung der Wortlaengen:\r\n"
+                           "Wortlaenge 5: 1\r\n";
+const std::string shell_prompt = "$ ";
+
 // At a terminal, what spanstat leaves unread goes to the shell that
-// started it.  Here cat stands in for the shell: it shows whatever is left
-// of the line after the name, and Ctrl-D then ends it.
-class TerminalLeftover : public Terminal
+// started it.  Here cat stands in for the shell: after the shell's prompt
+// it shows whatever is left of the line after the name, and Ctrl-D then
+// ends it.
+class TerminalLeftover : public testing::Test
 {
       protected:
 	void SetUp() override
 	{
-		Terminal::SetUp();
-		if (IsSkipped())
-			return;
 		char tmpl[] = "/tmp/spanstat-tty-XXXXXX";
 		ASSERT_NE(mkdtemp(tmpl), nullptr);
 		dir = tmpl;
@@ -240,43 +305,53 @@ class TerminalLeftover : public Terminal
 	}
 	void TearDown() override
 	{
-		if (!dir.empty())
-			fs::remove_all(dir);
+		fs::remove_all(dir);
 	}
-	Result type(const std::string &keys) const
+	Result type(const std::vector<Step> &steps) const
 	{
 		return type_at(
 		    spanstat,
 		    Options{.cwd = dir, .terminal = true, .then_cat = true},
-		    {{prompt, keys + "\x04"}});
+		    steps);
+	}
+	// Types the line, then Ctrl-D to the shell once the screen shows
+	// what the program answered and the shell's prompt.
+	Result type_line(const std::string &line,
+	                 const std::string &answer) const
+	{
+		const std::string screen =
+		    prompt + line + "\r\n" + answer + shell_prompt;
+		return type({{prompt, line + "\r"}, {screen, "\x04", true}});
 	}
 	fs::path dir;
 };
 
-const std::string report = "\r\nHaeufigkeitsverteilung der Wortlaengen:\r\n"
-                           "Wortlaenge 5: 1\r\n";
-
 TEST_F(TerminalLeftover, NothingOfTheNamesLineReachesTheShell)
 {
-	EXPECT_EQ(type("text.txt touch x\n"),
-	          (Result{prompt + "text.txt touch x\r\n" + report, "", 0}));
+	EXPECT_EQ(
+	    type_line("text.txt touch x", report),
+	    (Result{prompt + "text.txt touch x\r\n" + report + shell_prompt, "",
+	            0}));
 }
 
 TEST_F(TerminalLeftover, NothingOfATooLongNameReachesTheShell)
 {
 	const std::string line = std::string(300, '0') + " tail words";
-	EXPECT_EQ(type(line + "\n"),
-	          (Result{prompt + line + "\r\n" +
-	                      "Fehler beim oeffnen der Datei: File name too "
-	                      "long\r\n",
-	                  "", 1}));
+	const std::string refused =
+	    "Fehler beim oeffnen der Datei: File name too long\r\n";
+	EXPECT_EQ(
+	    type_line(line, refused),
+	    (Result{prompt + line + "\r\n" + refused + shell_prompt, "", 1}));
 }
 
+// The second line is typed ahead, before spanstat has read the first.
 TEST_F(TerminalLeftover, TheNextLineReachesTheShellWhole)
 {
-	EXPECT_EQ(type("text.txt\nzweite Zeile\n"),
+	SKIP_ON_WINDOWS("the console host of wine reads what is typed ahead, "
+	                "and drops it when the program ends");
+	EXPECT_EQ(type({{prompt, "text.txt\rzweite Zeile\r\x04"}}),
 	          (Result{prompt + "text.txt\r\nzweite Zeile\r\n" + report +
-	                      "zweite Zeile\r\n",
+	                      shell_prompt + "zweite Zeile\r\n",
 	                  "", 0}));
 }
 

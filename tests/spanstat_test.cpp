@@ -190,7 +190,9 @@ class Names : public Spanstat, public testing::WithParamInterface<Name>
 
 TEST_P(Names, TakeTheFirstWordAndConsumeItsLine)
 {
-	put("text.txt", "ein Wort\n");
+	for (const char *name :
+	     {"text.txt", "Käse.txt", "Übung.txt", "Straße.txt"})
+		put(name, "ein Wort\n");
 	put("a", "abc\n");
 	const auto &p = GetParam();
 	std::string out = prompt + (p.status == 0 ? head + "Wortlaenge 3: 1\n"
@@ -202,6 +204,13 @@ TEST_P(Names, TakeTheFirstWordAndConsumeItsLine)
 const std::string missing = "Fehler beim oeffnen der Datei: No such file or "
                             "directory\n";
 const std::string none = "Fehler: Kein Dateiname eingegeben.\n";
+
+// A name whose file Windows finds and no other system does.
+Name opens_on_windows(const char *what, std::string input)
+{
+	return {what, std::move(input), on_windows(missing, ""),
+	        windows ? 0 : 1, ""};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Input, Names,
@@ -227,6 +236,31 @@ INSTANTIATE_TEST_SUITE_P(
              ""},
         Name{"BlankEndsName", "Meine Dateien/x.txt\nzwei\n", missing, 1,
              "zwei\n"},
+        // The names of German users as the tools of Windows pipe them:
+        // in UTF-8, in the console's code page 850 and in the ANSI code
+        // page 1252.  Elsewhere a name is its bytes, and only those in
+        // UTF-8 are the files' names.  (This file is in UTF-8.)
+        Name{"UmlautUtf8", "Käse.txt\n", "", 0, ""},
+        opens_on_windows("UmlautCp850", "K\x84se.txt\n"),
+        opens_on_windows("Umlaut1252", "K\xe4se.txt\n"),
+        Name{"CapitalUmlautUtf8", "Übung.txt\n", "", 0, ""},
+        opens_on_windows("CapitalUmlautCp850", "\x9a"
+                                               "bung.txt\n"),
+        opens_on_windows("CapitalUmlaut1252", "\xdc"
+                                              "bung.txt\n"),
+        Name{"SharpSUtf8", "Straße.txt\n", "", 0, ""},
+        opens_on_windows("SharpSCp850", "Stra\xe1"
+                                        "e.txt\n"),
+        opens_on_windows("SharpS1252", "Stra\xdf"
+                                       "e.txt\n"),
+        // Found in no encoding.
+        Name{"Utf8Missing", "Käsekuchen.txt\nzwei\n", missing, 1, "zwei\n"},
+        // Notepad and Windows PowerShell write one before UTF-8; bytes
+        // that only begin one are part of the name everywhere.
+        opens_on_windows("ByteOrderMark", "\xef\xbb\xbftext.txt\n"),
+        Name{"PartOfByteOrderMark", "\xef\xbbtext.txt\n", missing, 1, ""},
+        // As Explorer copies a path; no name on Windows holds a quote.
+        opens_on_windows("QuotedName", "\"text.txt\"\n"),
         Name{"NoInput", "", none, 1, ""},
         Name{"OnlyWhiteSpace", "  \n\n\t \r\n", none, 1, ""},
         // Without the check the name would be cut to "a".
