@@ -250,6 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Typed{"Plain", "text.txt", "text.txt", "text.txt"},
                     Typed{"Umlaut", "Käse.txt", "Käse.txt", "Käse.txt"},
                     Typed{"SharpS", "Straße.txt", "Straße.txt", "Straße.txt"},
+                    // Not in the console's code page 850; Greek in no code
+                    // page of a German system.
+                    Typed{"Euro", "€uro.txt", "€uro.txt", "€uro.txt"},
+                    Typed{"Greek", "Ελλάδα.txt", "Ελλάδα.txt", "Ελλάδα.txt"},
                     // The Windows build reads the console 1365
                     // UTF-16 units at a time, so that the pair of
                     // the emoji is split between two reads.  The
