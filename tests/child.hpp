@@ -145,8 +145,7 @@ class Child
 			auto now = clock::now();
 			if (now >= deadline)
 				return false;
-			if (!pump(std::min(deadline, now + slice)) &&
-			    out_ < 0 && err_ < 0)
+			if (!pump(std::min(deadline, now + slice)) && closed())
 				return done();
 		}
 		return true;

@@ -210,9 +210,9 @@ Result type_at(const std::string &bin, const Options &opt,
 
 struct Typed {
 	const char *what;
-	std::string line; // typed before Enter
-	std::string name; // of the file
-	std::string echo; // how the screen shows the line
+	std::string name;        // of the file, typed after the blanks
+	std::size_t blanks = 0;  // typed before the name
+	std::string echo_name{}; // shown for the name, where not as typed
 };
 
 void PrintTo(const Typed &t, std::ostream *os)
@@ -233,10 +233,12 @@ TEST_P(TypedName, OpensTheFile)
 	fs::path dir = tmpl;
 	const auto &t = GetParam();
 	std::ofstream(dir / t.name) << "Hallo Welt, es geht's!\n";
+	const std::string blanks(t.blanks, ' ');
 	Result r = type_at(spanstat, Options{.cwd = dir, .terminal = true},
-	                   {{prompt, t.line + "\r"}});
+	                   {{prompt, blanks + t.name + "\r"}});
 	fs::remove_all(dir);
-	EXPECT_EQ(r, (Result{prompt + t.echo +
+	const std::string &echo = t.echo_name.empty() ? t.name : t.echo_name;
+	EXPECT_EQ(r, (Result{prompt + blanks + echo +
 	                         "\r\n\r\n"
 	                         "Haeufigkeitsverteilung der "
 	                         "Wortlaengen:\r\n"
@@ -247,22 +249,17 @@ TEST_P(TypedName, OpensTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Terminal, TypedName,
-    testing::Values(Typed{"Plain", "text.txt", "text.txt", "text.txt"},
-                    Typed{"Umlaut", "Käse.txt", "Käse.txt", "Käse.txt"},
-                    Typed{"SharpS", "Straße.txt", "Straße.txt", "Straße.txt"},
+    testing::Values(Typed{"Plain", "text.txt"}, Typed{"Umlaut", "Käse.txt"},
+                    Typed{"SharpS", "Straße.txt"},
                     // Not in the console's code page 850; Greek in no code
                     // page of a German system.
-                    Typed{"Euro", "€uro.txt", "€uro.txt", "€uro.txt"},
-                    Typed{"Greek", "Ελλάδα.txt", "Ελλάδα.txt", "Ελλάδα.txt"},
-                    // The Windows build reads the console 1365
-                    // UTF-16 units at a time, so that the pair of
-                    // the emoji is split between two reads.  The
-                    // console host of wine draws each half as a
-                    // replacement character.
-                    Typed{"OutsideBmpAcrossReads",
-                          std::string(1364, ' ') + "😀.txt", "😀.txt",
-                          std::string(1364, ' ') +
-                              on_windows("😀", "\ufffd\ufffd") + ".txt"}),
+                    Typed{"Euro", "€uro.txt"}, Typed{"Greek", "Ελλάδα.txt"},
+                    // The Windows build reads the console 1365 UTF-16
+                    // units at a time, so that the pair of the emoji is
+                    // split between two reads.  The console host of wine
+                    // draws each half as a replacement character.
+                    Typed{"OutsideBmpAcrossReads", "😀.txt", 1364,
+                          on_windows("😀.txt", "\ufffd\ufffd.txt")}),
     by_what);
 
 const std::string first = intro_line + "\r\n" + P;

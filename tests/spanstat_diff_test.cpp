@@ -123,31 +123,31 @@ struct Case {
 std::vector<Case> cases()
 {
 	std::vector<Case> v;
-	auto add = [&](std::string name,
-	               std::function<std::string(Rng &)> make) {
-		v.push_back({std::move(name), std::move(make)});
-	};
 	for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{63},
 	                      std::size_t{64}, std::size_t{65}, 4 * kib + 7,
 	                      buffer - 1, buffer, buffer + 1, 3 * buffer + 333})
-		add("RandomBytes" + std::to_string(n),
-		    [n](Rng &rng) { return random_bytes(n, rng); });
+		v.push_back({"RandomBytes" + std::to_string(n),
+		             [n](Rng &rng) { return random_bytes(n, rng); }});
 	for (std::size_t maxlen : {16u, 70u, 120u, 300u})
 		for (std::size_t n : {5 * kib, buffer + 100, 2 * buffer + 4321})
-			add("Soup" + std::to_string(maxlen) + "_" +
-			        std::to_string(n),
-			    [=](Rng &rng) { return soup(n, maxlen, rng); });
+			v.push_back(
+			    {"Soup" + std::to_string(maxlen) + "_" +
+			         std::to_string(n),
+			     [=](Rng &rng) { return soup(n, maxlen, rng); }});
 	for (std::size_t border : {8u, 64u, 256u})
-		add("Placed" + std::to_string(border), [border](Rng &rng) {
-			return placed(border, 64 * kib + 5, rng);
-		});
-	add("PlacedAtBuffer",
-	    [](Rng &rng) { return placed(buffer, 3 * buffer + 64, rng); });
-	add("OneWordWholeFile",
-	    [](Rng &) { return std::string(buffer + 9, 'x'); });
-	add("Exactly99AtEnd", [](Rng &) {
-		return std::string(buffer - 9, '.') + std::string(99, 'z');
-	});
+		v.push_back(
+		    {"Placed" + std::to_string(border), [border](Rng &rng) {
+			     return placed(border, 64 * kib + 5, rng);
+		     }});
+	v.push_back({"PlacedAtBuffer", [](Rng &rng) {
+		             return placed(buffer, 3 * buffer + 64, rng);
+	             }});
+	v.push_back({"OneWordWholeFile",
+	             [](Rng &) { return std::string(buffer + 9, 'x'); }});
+	v.push_back({"Exactly99AtEnd", [](Rng &) {
+		             return std::string(buffer - 9, '.') +
+		                    std::string(99, 'z');
+	             }});
 	return v;
 }
 
