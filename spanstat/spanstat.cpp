@@ -35,19 +35,26 @@ using iosize = std::size_t;
 constexpr int binary = 0;
 #endif
 // On x86-64 the scan also has paths for AVX2 and for AVX-512, taken where
-// the processor has them; the portable build leaves them out.
+// the processor has them.  Test builds leave the wider ones out (WIDEST, the
+// bits of the widest vectors), or make the generic path portable, at any
+// width of the kernel (LANES).
 #if defined(__x86_64__) && !defined(SPANSTAT_PORTABLE)
+#include <cpuid.h>
 #include <immintrin.h>
 #define SPANSTAT_X86
-#ifndef SPANSTAT_NO_AVX512
-#define SPANSTAT_AVX512
+#ifndef SPANSTAT_WIDEST
+#define SPANSTAT_WIDEST 512
 #endif
+constexpr bool avx2_built = SPANSTAT_WIDEST >= 256;
+constexpr bool avx512_built = SPANSTAT_WIDEST >= 512;
 #endif
+#ifndef SPANSTAT_LANES
+#define SPANSTAT_LANES 2
+#endif
+constexpr std::size_t portable_lanes = SPANSTAT_LANES;
 
 // The "at least k" steps every block goes through; longer words are rare.
 constexpr unsigned steps = 16;
-// Rows of blocks counted side by side before the counters are emptied.
-constexpr std::size_t rows = 15;
 
 int main()
 {
@@ -286,293 +293,381 @@ int main()
 	// character leaves the words at least k + 1 long.  So atleast[k] counts
 	// the inner words of k bytes or more; the few longer than the fixed
 	// steps are measured one by one.
+	//
+	// One kernel, scan, does this for rows of blocks side by side in the
+	// lanes of a vector, 2, 4 or 8 of them.  Each path hands it primitives:
+	// how a block becomes its mask, how the border words of a row are
+	// settled, how a step is counted and folded into the totals, and
+	// whether any lane is non-zero.
 	using mask = std::uint64_t;
 	constexpr std::size_t block = 64;
+	constexpr std::size_t lanes_max = 8;
 	constexpr mask ones = ~mask{0};
-	// Room for a run of 100 and a block more, so that no index is clamped.
-	std::uint64_t tally[uncounted + block] = {}; // words by length
-	std::uint64_t atleast[steps + 2] = {};       // inner words, k or more
+	// A table for each lane, so that the blocks of a row do not wait for
+	// each other's counts; room for a run of 100 and a block more, so that
+	// no index is clamped.
+	std::uint64_t tally[lanes_max][uncounted + block] = {};
+	std::uint64_t atleast[steps + 2] = {}; // inner words, k or more
 	std::uint64_t run = 0;
 
-	// Settles the words that touch the borders of a block, and returns the
-	// mask of the words inside it.
-	auto border = [&](mask m) __attribute__((always_inline))
+	// A letter or a digit, in each byte of a vector of any width: adding
+	// 0x80 - 'a' moves 'a' to 'z' to the bottom of the signed bytes, so
+	// that one signed compare tests the range (setting bit 5 folds upper
+	// case onto lower case); the same for '0' to '9'.
+	auto word = [](auto v) {
+		auto s = [](auto b) { return std::bit_cast<decltype(b < b)>(b); };
+		return (s((v | 0x20) + (0x80 - 'a')) < -128 + 26) |
+		       (s(v + (0x80 - '0')) < -128 + 10);
+	};
+	// A block classified n bytes at a time, n the size of the vector type
+	// of v, with bits turning a vector of compares into its top bits.
+	auto classify = [&](auto v, auto bits) {
+		return [=](const unsigned char *p) __attribute__((always_inline)) {
+			mask m = 0;
+			for (std::size_t i = 0; i < block; i += sizeof v) {
+				decltype(v) b;
+				std::memcpy(&b, p + i, sizeof b);
+				m |= mask{bits(word(b))} << i;
+			}
+			return m;
+		};
+	};
+	using u8x16 = unsigned char __attribute__((vector_size(16)));
+	using u64x2 = std::uint64_t __attribute__((vector_size(16)));
+	using u64x4 = std::uint64_t __attribute__((vector_size(32)));
+	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
+	auto any_lane = [](const auto &v) {
+		mask a = 0;
+		for (std::size_t i = 0; i < sizeof v / sizeof a; i++)
+			a |= static_cast<mask>(v[i]);
+		return a != 0;
+	};
+
+	// Settles the words that touch the borders of a block, with r the run
+	// so far and t its lane's table, and returns the mask of the words
+	// inside it.
+	using table = std::uint64_t[uncounted + block];
+	auto border = [](mask m, std::uint64_t &r, table &t)
+	    __attribute__((always_inline))
 	{
 		if (m == ones) {
-			run = std::min<std::uint64_t>(run + block, uncounted);
+			r = std::min(r + block, std::uint64_t{uncounted});
 			return mask{0};
 		}
-		tally[run + static_cast<unsigned>(std::countr_one(m))]++;
-		run = static_cast<unsigned>(std::countl_one(m));
-		// m + 1 clears the run at the bottom, the shift the one at the
-		// top.
-		return m & (m + 1) & (ones >> run);
+		// m + 1 clears the run at the bottom and sets the bit after it;
+		// the shift clears the run at the top.
+		mask past = m + 1;
+		t[r + static_cast<unsigned>(std::countr_zero(past))]++;
+		r = static_cast<unsigned>(std::countl_one(m));
+		return m & past & (ones >> r);
 	};
+	// The two ways to settle a row: block by block, and, with a count of
+	// leading ones (lead) and a popcount for each lane, all lanes at once.
+	// The leading ones of a block are the run that the trailing ones of
+	// the next continue, so shifting the leading ones up a lane pairs
+	// them.  A block of nothing but word bytes carries a run on, and its
+	// row takes the first way.
+	auto by_block = [&](auto &x, std::uint64_t &r, table *t)
+	    __attribute__((always_inline))
+	{
+		for (std::size_t i = 0; i < sizeof x / sizeof(mask); i++)
+			x[i] = border(x[i], r, t[i]);
+	};
+	auto by_row = [&](auto lead, auto popcnt, auto any) {
+		return [=](auto &x, std::uint64_t &r, table *t)
+		           __attribute__((always_inline))
+		{
+			using lanes = std::remove_reference_t<decltype(x)>;
+			constexpr std::size_t width = sizeof x / sizeof(mask);
+			if (any(x == ~lanes{}))
+				return by_block(x, r, t);
+			lanes l = x, len = x & ~(x + 1);
+			lead(l);
+			popcnt(len);
+			len +=
+			            [&]<std::size_t... i>(std::index_sequence<i...>) {
+				            return __builtin_shufflevector(
+				                lanes{} + r, l,
+				                (i == 0 ? 0 : width + i - 1)...);
+			            }(std::make_index_sequence<width>{});
+			for (std::size_t i = 0; i < width; i++)
+				t[i][len[i]]++;
+			r = l[width - 1];
+			x &= (x + 1) & (~lanes{} >> l);
+		};
+	};
+
+	// The two ways to count the marks of step k, into the counters acc of
+	// that step.  With popcount, in a counter for each lane:
+	auto popcounts = [](auto popcnt) {
+		return [=](auto &acc, auto w, unsigned)
+		           __attribute__((always_inline))
+		{
+			popcnt(w);
+			acc[0] += w;
+		};
+	};
+	auto popcounts_fold = [](auto &acc, unsigned, std::size_t, bool flush) {
+		std::uint64_t t = 0;
+		for (std::size_t i = 0; flush && i < sizeof acc[0] / sizeof t; i++)
+			t += acc[0][i];
+		if (flush)
+			acc[0] -= acc[0];
+		return t;
+	};
+	// And without, as the vector units of every processor can.  At step k
+	// the marks left lie at least k + 1 bits apart, so from k = 3 on a
+	// nibble holds at most one: adding 7 sets the nibble's top bit if it
+	// holds a mark, and the shift makes that a 1 in the nibble's counter.
+	// Steps 1 and 2 do the same on pairs of bits, whose two halves of a
+	// nibble count apart (in acc[1]).  After a batch of at most 15 rows the
+	// nibbles fold into bytes (acc[2]).  From step 7 on a byte holds at most
+	// one mark, and a compare counts the bytes with none.  The bytes fold
+	// into the totals after a window of batches.
+	constexpr mask pair = 0x5555555555555555, nibble = 0x7777777777777777;
+	constexpr mask low = 0x1111111111111111, half = 0x0f0f0f0f0f0f0f0f;
+	constexpr unsigned by_pairs = 2, by_nibbles = 6;
+	auto as_bytes = [](auto v) {
+		using bytes = std::conditional_t<
+		    sizeof v == 16, signed char __attribute__((vector_size(16))),
+		    std::conditional_t<
+		        sizeof v == 32,
+		        signed char __attribute__((vector_size(32))),
+		        signed char __attribute__((vector_size(64)))>>;
+		return std::bit_cast<bytes>(v);
+	};
+	auto nibbles = [&](auto &acc, auto w, unsigned k)
+	    __attribute__((always_inline))
+	{
+		using lanes = decltype(w);
+		if (k <= by_pairs) {
+			lanes y = w + pair;
+			acc[0] += (y >> 1) & low;
+			acc[1] += (y >> 3) & low;
+		} else if (k <= by_nibbles) {
+			acc[0] += ((w + nibble) >> 3) & low;
+		} else {
+			// Counts down for each byte with no mark.
+			acc[0] = std::bit_cast<lanes>(as_bytes(acc[0]) +
+			                              (as_bytes(w) == 0));
+		}
+	};
+	auto nibbles_fold = [&](auto &acc, unsigned k, std::size_t rows,
+	                        bool flush) {
+		using lanes = std::remove_reference_t<decltype(acc[0])>;
+		constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
+		auto bytes = [](lanes v) { return (v & half) + ((v >> 4) & half); };
+		if (k <= by_nibbles) {
+			acc[2] += bytes(acc[0]) + bytes(acc[1]);
+			acc[0] = acc[1] = lanes{};
+		}
+		std::uint64_t t = 0;
+		if (!flush)
+			return t;
+		lanes b = k <= by_nibbles ? acc[2]
+		                          : std::bit_cast<lanes>(-as_bytes(acc[0]));
+		constexpr mask pairs = 0x00ff00ff00ff00ff;
+		b = (b & pairs) + ((b >> 8) & pairs);
+		for (std::size_t i = 0; i < width; i++)
+			t += b[i] * 0x0001000100010001 >> 48;
+		acc[0] = acc[2] = lanes{};
+		return k <= by_nibbles ? t : rows * width * sizeof(mask) - t;
+	};
+
 	// w marks the inner words longer than the fixed steps.
 	auto longer = [&](mask in, mask w) {
 		for (; w != 0; w &= w - 1) {
 			int at = std::countr_zero(w);
-			tally[static_cast<unsigned>(
-			    std::countr_one(in >> at))]++;
+			tally[0][static_cast<unsigned>(std::countr_one(in >> at))]++;
 			atleast[steps + 1]++;
 		}
 	};
 
-	// The generic and the AVX2 path scan in batches, and count without
-	// popcount, some blocks side by side in the lanes of a vector.  At step
-	// k the marks left lie at least k + 1 bits apart, so from k = 3 on a
-	// nibble holds at most one: adding 7 sets the nibble's top bit if it
-	// holds a mark, and the shift makes that a 1 in the nibble's counter.
-	// Steps 1 and 2 do the same on pairs of bits, whose two halves of a
-	// nibble count apart (in odd and even).  A counter gains at most 1 a
-	// row of blocks, so a batch is 15 rows, after which the counters fold
-	// into atleast.  classify turns a block into its mask; the lanes are
-	// those of the vector type that lanes_of names.
-	constexpr mask pair = 0x5555555555555555, nibble = 0x7777777777777777;
-	constexpr mask even = 0x3333333333333333, half = 0x0f0f0f0f0f0f0f0f;
-	auto scan = [&](auto lanes_of, auto classify, const unsigned char *p,
-	                std::size_t blocks) __attribute__((always_inline))
+	// The kernel.  A batch of rows is classified before its masks are
+	// loaded a row at a time: loaded straight after they were stored one
+	// by one, they would wait for the stores.  It takes the whole rows of
+	// the blocks it is given, and returns how many blocks that is.
+	constexpr std::size_t rows = 15;  // a batch: what a nibble holds
+	constexpr std::size_t window = 4; // batches: 4 * 60 fit in a byte
+	auto scan = [&](auto lanes_of, auto classify_block, auto settle,
+	                auto count, auto fold, auto any,
+	                const unsigned char *p, std::size_t blocks)
+	                __attribute__((always_inline))
 	{
-		using lanes = typename decltype(lanes_of)::type;
+		using lanes = decltype(lanes_of);
 		constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
-		constexpr std::size_t batch = rows * width;
-		// Nibbles of at most 15 make bytes of at most 30, and eight
-		// of those add up in the top byte of a product.
-		auto sum = [](const lanes &v) {
-			lanes b = (v & half) + ((v >> 4) & half);
-			std::uint64_t t = 0;
-			for (std::size_t i = 0; i < width; i++)
-				t += b[i] * 0x0101010101010101 >> 56;
-			return t;
-		};
-		for (std::size_t b = 0; b < blocks; b += batch) {
-			std::size_t n = std::min(batch, blocks - b);
-			mask in[batch];
-			for (std::size_t j = 0; j < n; j++)
-				in[j] = border(classify(p + (b + j) * block));
-			for (std::size_t j = n; j % width != 0; j++)
-				in[j] = 0; // fills the last row
-			lanes acc[steps + 1] = {}, odd[3] = {};
-			for (std::size_t j = 0; j < n; j += width) {
-				lanes x;
-				std::memcpy(&x, in + j, sizeof x);
-				lanes w = x & ~(x << 1);
-				for (unsigned k = 1; k <= 2; k++) {
-					lanes y = ((w + pair) & ~pair) >> 1;
-					acc[k] += y & even;
-					odd[k] += (y >> 2) & even;
-					w &= x >> k;
-				}
-#pragma GCC unroll steps
-				for (unsigned k = 3; k <= steps; k++) {
-					acc[k] += ((w + nibble) & ~nibble) >> 3;
-					w &= x >> k;
-				}
-				mask left = 0;
+		std::size_t all = blocks / width;
+		lanes acc[steps + 1][3] = {};
+		std::uint64_t r = run;
+		table *t = tally;
+		for (std::size_t row = 0, batch = 1, since = 0; row < all;
+		     batch++) {
+			std::size_t n = std::min(rows, all - row);
+			lanes x[rows];
+			for (std::size_t j = 0; j < n; j++, p += width * block)
 				for (std::size_t i = 0; i < width; i++)
-					left |= w[i];
-				if (left != 0)
+					x[j][i] = classify_block(p + i * block);
+			for (std::size_t j = 0; j < n; j++)
+				settle(x[j], r, t);
+			for (std::size_t j = 0; j < n; j++) {
+				lanes w = x[j] & ~(x[j] << 1), s = x[j];
+#pragma GCC unroll steps
+				for (unsigned k = 1; k <= steps; k++) {
+					count(acc[k], w, k);
+					w &= s >>= 1;
+				}
+				if (any(w))
 					for (std::size_t i = 0; i < width; i++)
-						longer(x[i], w[i]);
+						longer(x[j][i], w[i]);
 			}
+			row += n;
+			since += n;
+			bool flush = batch % window == 0 || row == all;
+#pragma GCC unroll steps
 			for (unsigned k = 1; k <= steps; k++)
-				atleast[k] +=
-				    sum(acc[k]) + (k < 3 ? sum(odd[k]) : 0);
+				atleast[k] += fold(acc[k], k, since, flush);
+			if (flush)
+				since = 0;
 		}
+		run = r;
+		return all * width;
 	};
 
-	// The generic path, the same on every processor: the compilers' vector
-	// extensions classify 16 bytes at a time, which every processor with
-	// vectors of that size does natively.  Adding 0x80 - 'a' moves 'a' to
-	// 'z' to the bottom of the signed bytes, so that one signed compare
-	// tests the range (setting bit 5 folds upper case onto lower case); the
-	// same for '0' to '9'.
-	using u8x16 = unsigned char __attribute__((vector_size(16)));
-	using s8x16 = signed char __attribute__((vector_size(16)));
-	using u64x2 = std::uint64_t __attribute__((vector_size(16)));
-	auto classify = [](const unsigned char *p) {
-		mask m = 0;
-		for (std::size_t i = 0; i < block; i += sizeof(u8x16)) {
-			u8x16 v;
-			std::memcpy(&v, p + i, sizeof v);
-			auto is = (std::bit_cast<s8x16>(
-			               (v | 0x20) + (0x80 - 'a')) < -128 + 26) |
-			          (std::bit_cast<s8x16>(v + (0x80 - '0')) <
-			           -128 + 10);
-			// A multiply moves the top bits of eight bytes into the
-			// top byte, each to its own place and without carries.
-			auto top =
-			    std::bit_cast<u64x2>(is) & 0x8080808080808080;
-			mask lo = top[0], hi = top[1];
-			if constexpr (std::endian::native == std::endian::big) {
-				lo = __builtin_bswap64(lo);
-				hi = __builtin_bswap64(hi);
-			}
-			constexpr mask gather = 0x0002040810204081;
-			mask bits = (lo * gather >> 56) | (hi * gather >> 56)
-			                                      << 8;
-			m |= bits << i;
-		}
-		return m;
+	// The paths.  Every processor has the generic one: two blocks a row,
+	// classified 16 bytes at a time, which every processor with vectors
+	// does natively; x86-64 has a wider path for AVX2 and one for AVX-512.
+	// Each one's primitives stand beside it.  A portable build gives the
+	// generic path any width of the kernel, so that a test of it covers on
+	// every machine what a wide path does.
+	auto lead = [](auto &v) {
+		for (std::size_t i = 0; i < sizeof v / sizeof(mask); i++)
+			v[i] = static_cast<mask>(std::countl_one(v[i]));
 	};
-	auto generic = [&](const unsigned char *p, std::size_t blocks) {
-		scan(std::type_identity<u64x2>{}, classify, p, blocks);
+	auto popcnt = [](auto &v) {
+		for (std::size_t i = 0; i < sizeof v / sizeof(mask); i++)
+			v[i] = static_cast<mask>(std::popcount(v[i]));
 	};
-
-	// Each wider path is taken where the processor has it.
 #ifdef SPANSTAT_X86
-	// The AVX2 path (Haswell, Zen and later): 32 bytes classified at a
-	// time, and four blocks counted side by side.
-	bool use_avx2 = __builtin_cpu_supports("avx2") &&
-	                __builtin_cpu_supports("bmi") &&
-	                __builtin_cpu_supports("popcnt");
-	using u64x4 = std::uint64_t __attribute__((vector_size(32)));
-	auto avx2 = [&](const unsigned char *p, std::size_t blocks)
-	    __attribute__((target("avx2,bmi,popcnt")))
-	{
-#define set _mm256_set1_epi8
-		auto classify32 =
-		    [](const unsigned char *q) __attribute__((target("avx2")))
-		{
-			mask m = 0;
-			for (std::size_t i = 0; i < block;
-			     i += sizeof(__m256i)) {
-				__m256i v = _mm256_loadu_si256(
-				    reinterpret_cast<const __m256i *>(q + i));
-				__m256i l = _mm256_add_epi8(
-				    _mm256_or_si256(v, set(0x20)),
-				    set(0x80 - 'a'));
-				__m256i d = _mm256_add_epi8(v, set(0x80 - '0'));
-				m |= mask{static_cast<unsigned>(
-				         _mm256_movemask_epi8(_mm256_or_si256(
-				             _mm256_cmpgt_epi8(set(-128 + 26),
-				                               l),
-				             _mm256_cmpgt_epi8(set(-128 + 10),
-				                               d))))}
-				     << i;
-			}
-			return m;
-		};
-#undef set
-		scan(std::type_identity<u64x4>{}, classify32, p, blocks);
+	auto bits = [](auto is) {
+		return static_cast<unsigned>(
+		    _mm_movemask_epi8(std::bit_cast<__m128i>(is)));
 	};
 #else
-	bool use_avx2 = false;
-	auto &avx2 = generic;
+	// Sixteen compares into as many bits, on any processor: a multiply
+	// moves the top bits of eight bytes into the top byte, each to its own
+	// place and without carries.
+	auto bits = [](auto is) {
+		auto top = std::bit_cast<u64x2>(is) & 0x8080808080808080;
+		mask lo = top[0], hi = top[1];
+		if constexpr (std::endian::native == std::endian::big) {
+			lo = __builtin_bswap64(lo);
+			hi = __builtin_bswap64(hi);
+		}
+		constexpr mask to_top = 0x0002040810204081;
+		return (lo * to_top >> 56) | (hi * to_top >> 56) << 8;
+	};
 #endif
+	auto generic = [&](const unsigned char *p, std::size_t blocks) {
+		if constexpr (portable_lanes == 8)
+			return scan(u64x8{}, classify(u8x16{}, bits),
+			            by_row(lead, popcnt, any_lane),
+			            popcounts(popcnt), popcounts_fold, any_lane,
+			            p, blocks);
+		else if constexpr (portable_lanes == 4)
+			return scan(u64x4{}, classify(u8x16{}, bits), by_block,
+			            nibbles, nibbles_fold, any_lane, p, blocks);
+		else
+			return scan(u64x2{}, classify(u8x16{}, bits), by_block,
+			            nibbles, nibbles_fold, any_lane, p, blocks);
+	};
 
-#ifdef SPANSTAT_AVX512
-	// The AVX-512 path (Ice Lake, Zen 4 and later) works on eight blocks in
-	// one register.  A block is classified with one compare per range
-	// straight into its mask.  The eight border words are settled at once:
-	// the leading ones of a block (vplzcntq) are the run that the trailing
-	// ones of the next (vpopcntq of just them) continue, so shifting the
-	// leading ones up a lane (valignq) pairs them.  A block of nothing but
-	// word bytes carries a run on, and takes the scalar way with its eight.
-	// The steps then need one popcount for all eight.
-	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
-	bool use_avx512 = __builtin_cpu_supports("avx512f") &&
+#ifdef SPANSTAT_X86
+	// The AVX2 path (Haswell, Zen and later): 32 bytes classified at a
+	// time, four blocks a row.  Its border words take lzcnt and tzcnt.
+	unsigned id[4];
+	bool lzcnt = __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
+	             (id[2] & bit_LZCNT) != 0;
+	bool use_avx2 = avx2_built && lzcnt && __builtin_cpu_supports("avx2") &&
+	                __builtin_cpu_supports("bmi");
+	auto avx2 = [&](const unsigned char *p, std::size_t blocks)
+	    __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten))
+	{
+		using u8x32 = unsigned char __attribute__((vector_size(32)));
+		auto bits32 = [](const auto &is) __attribute__((target("avx2"))) {
+			return static_cast<unsigned>(_mm256_movemask_epi8(
+			    __builtin_bit_cast(__m256i, is)));
+		};
+		auto any = [](const u64x4 &v) __attribute__((target("avx2"))) {
+			__m256i m = __builtin_bit_cast(__m256i, v);
+			return _mm256_testz_si256(m, m) == 0;
+		};
+		return scan(u64x4{}, classify(u8x32{}, bits32), by_block,
+		            nibbles, nibbles_fold, any, p, blocks);
+	};
+
+	// The AVX-512 path (Ice Lake, Zen 4 and later): eight blocks a row,
+	// each classified with one compare a range straight into its mask,
+	// and the border words of a row settled at once.
+	bool use_avx512 = avx512_built && use_avx2 &&
+	                  __builtin_cpu_supports("avx512f") &&
 	                  __builtin_cpu_supports("avx512bw") &&
 	                  __builtin_cpu_supports("avx512cd") &&
 	                  __builtin_cpu_supports("avx512vpopcntdq");
 	auto avx512 = [&](const unsigned char *p, std::size_t blocks)
-	    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq")))
+	    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq,"
+	                          "bmi,lzcnt"), flatten))
 	{
-#define set _mm512_set1_epi8
-#define popcnt(v)                                                              \
-	__builtin_bit_cast(                                                    \
-	    u64x8, _mm512_popcnt_epi64(__builtin_bit_cast(__m512i, v)))
-		// A batch of blocks is classified before its masks are loaded
-		// eight at a time: loaded straight after they were stored one
-		// by one, they would wait for the stores.
-		constexpr std::size_t width = sizeof(u64x8) / sizeof(mask);
-		constexpr std::size_t batch = 8 * width;
-		const u64x8 all = u64x8{} + ones;
-		u64x8 acc[steps + 1] = {};
-		for (std::size_t b = 0; b < blocks; b += batch) {
-			std::size_t n = std::min(batch, blocks - b);
-			mask m[batch];
-			// The lengths of the border words, tallied after the
-			// batch: taken out of the vector one by one they cost
-			// more.  Where the scalar way tallied, they are 0,
-			// which is never reported.
-			std::uint64_t len[batch];
-			for (std::size_t j = n; j % width != 0; j++)
-				m[j] = 0; // fills the last group
-			for (std::size_t j = 0; j < n; j++) {
-				__m512i v =
-				    _mm512_loadu_si512(p + (b + j) * block);
-				__m512i l = _mm512_sub_epi8(
-				    _mm512_or_si512(v, set(0x20)), set('a'));
-				__m512i d = _mm512_sub_epi8(v, set('0'));
-				m[j] = _mm512_cmplt_epu8_mask(l, set(26)) |
-				       _mm512_cmplt_epu8_mask(d, set(10));
-			}
-			for (std::size_t g = 0; g < n; g += width) {
-				u64x8 x;
-				std::memcpy(&x, m + g, sizeof x);
-				if (g + width <= n &&
-				    _mm512_cmpeq_epi64_mask(
-				        __builtin_bit_cast(__m512i, x),
-				        __builtin_bit_cast(__m512i, all)) ==
-				        0) {
-					u64x8 lead = __builtin_bit_cast(
-					    u64x8, _mm512_lzcnt_epi64(
-					               __builtin_bit_cast(
-					                   __m512i, ~x)));
-					u64x8 trail = popcnt(x & ~(x + 1));
-					u64x8 before = __builtin_shufflevector(
-					    u64x8{} + run, lead, 7, 8, 9, 10,
-					    11, 12, 13, 14);
-					_mm512_storeu_si512(
-					    len + g,
-					    __builtin_bit_cast(__m512i,
-					                       before + trail));
-					run = lead[width - 1];
-					x &= (x + 1) & (all >> lead);
-				} else {
-					for (std::size_t i = 0; i < width;
-					     i++) {
-						x[i] = g + i < n ? border(x[i])
-						                 : 0;
-						len[g + i] = 0;
-					}
-				}
-				u64x8 w = x & ~(x << 1);
-#pragma GCC unroll steps
-				for (unsigned k = 1; k <= steps; k++) {
-					acc[k] += popcnt(w);
-					w &= x >> k;
-				}
-				__m512i left = __builtin_bit_cast(__m512i, w);
-				if (_mm512_test_epi64_mask(left, left) != 0)
-					for (std::size_t i = 0; i < width; i++)
-						longer(x[i], w[i]);
-			}
-			for (std::size_t j = 0; j < n; j++)
-				tally[len[j]]++;
-		}
-		for (unsigned k = 1; k <= steps; k++)
-			for (std::size_t i = 0; i < width; i++)
-				atleast[k] += acc[k][i];
-#undef popcnt
-#undef set
+		using v512 = __m512i;
+		auto classify64 = [](const unsigned char *q)
+		    __attribute__((target("avx512bw")))
+		{
+			v512 v = _mm512_loadu_si512(q);
+			v512 l = _mm512_or_si512(v, _mm512_set1_epi8(0x20));
+			return mask{_mm512_cmplt_epu8_mask(
+			                _mm512_sub_epi8(l, _mm512_set1_epi8('a')),
+			                _mm512_set1_epi8(26)) |
+			            _mm512_cmplt_epu8_mask(
+			                _mm512_sub_epi8(v, _mm512_set1_epi8('0')),
+			                _mm512_set1_epi8(10))};
+		};
+		auto lead512 = [](u64x8 &v) __attribute__((target("avx512cd"))) {
+			v = __builtin_bit_cast(
+			    u64x8, _mm512_lzcnt_epi64(__builtin_bit_cast(v512, ~v)));
+		};
+		auto popcnt512 = [](u64x8 &v)
+		    __attribute__((target("avx512vpopcntdq")))
+		{
+			v = __builtin_bit_cast(
+			    u64x8, _mm512_popcnt_epi64(__builtin_bit_cast(v512, v)));
+		};
+		auto any = [](const auto &v) __attribute__((target("avx512f"))) {
+			v512 m = __builtin_bit_cast(v512, v);
+			return _mm512_test_epi64_mask(m, m) != 0;
+		};
+		return scan(u64x8{}, classify64,
+		            by_row(lead512, popcnt512, any),
+		            popcounts(popcnt512), popcounts_fold, any, p,
+		            blocks);
 	};
 #else
-	bool use_avx512 = false;
+	bool use_avx2 = false, use_avx512 = false;
+	auto &avx2 = generic;
 	auto &avx512 = generic;
 #endif
 
-	// Bytes short of a block wait at the front of the buffer for the next
-	// read; at the end of the file they are padded with separators, which
-	// also ends a word still open.
-	alignas(block) static unsigned char buf[buf_size + block];
+	// Bytes short of a row wait in front of the next read's bytes, which
+	// always go to the same aligned place; at the end of the file they are
+	// padded with separators to a row of any width, which also ends a word
+	// still open.
+	constexpr std::size_t row_max = lanes_max * block;
+	alignas(row_max) static unsigned char buf[row_max + buf_size];
+	unsigned char *const data = buf + row_max;
 	std::size_t have = 0;
 #ifdef POSIX_FADV_SEQUENTIAL
 	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
 	for (bool more = true; more;) {
-		ssize_t r = get(fd, buf + have, buf_size);
+		ssize_t r = get(fd, data, buf_size);
 		if (r < 0) {
 			fail("Fehler beim lesen der Datei");
 			close(fd);
@@ -580,19 +675,17 @@ int main()
 		}
 		std::size_t n = have + static_cast<std::size_t>(r);
 		if (r == 0) {
-			std::memset(buf + have, 0, block - have);
-			n = block;
+			std::memset(data, 0, row_max - have);
+			n = row_max;
 			more = false;
 		}
+		const unsigned char *from = data - have;
 		std::size_t blocks = n / block;
-		if (use_avx512)
-			avx512(buf, blocks);
-		else if (use_avx2)
-			avx2(buf, blocks);
-		else
-			generic(buf, blocks);
-		have = n - blocks * block;
-		std::memmove(buf, buf + blocks * block, have);
+		std::size_t used = block * (use_avx512 ? avx512(from, blocks)
+		                            : use_avx2 ? avx2(from, blocks)
+		                                       : generic(from, blocks));
+		have = n - used;
+		std::memmove(data - have, from + used, have);
 	}
 	close(fd);
 
@@ -600,7 +693,9 @@ int main()
 	int len = std::snprintf(report, sizeof report,
 	                        "\nHaeufigkeitsverteilung der Wortlaengen:\n");
 	for (std::size_t i = 1; i <= len_max; i++) {
-		std::uint64_t sum = tally[i];
+		std::uint64_t sum = 0;
+		for (const auto &t : tally)
+			sum += t[i];
 		if (i <= steps)
 			sum += atleast[i] - atleast[i + 1];
 		if (sum > 0)

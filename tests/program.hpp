@@ -4,6 +4,9 @@
 #pragma once
 
 #include <chrono>
+#ifdef __x86_64__
+#include <cpuid.h>
+#endif
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -55,26 +58,36 @@ inline std::chrono::milliseconds startup()
 	} while (0)
 
 // The programs under test, from programs.cpp: their paths (empty where a
-// test program has none), and whether the build under test is the one for
-// processors with AVX2.
+// test program has none), and the widest path of the build of spanstat
+// under test, where the processor may lack it ("AVX2", "AVX-512").
 extern const char *const spanstat_path;
 extern const char *const gcdloop_path;
-extern const bool needs_avx2;
+extern const char *const widest;
 
-// Whether the processor runs the path that the build under test is for;
-// where it does not, the build takes a path that another build covers.
+// Whether the processor runs the widest path of the build under test, as
+// the build itself decides; where it does not, the build takes a path that
+// another build covers.
 inline bool path_runs()
 {
+	std::string_view path = widest;
 #ifdef __x86_64__
-	return !needs_avx2 || __builtin_cpu_supports("avx2");
-#else
-	return !needs_avx2;
+	unsigned id[4];
+	bool avx2 = __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
+	            (id[2] & bit_LZCNT) != 0 && __builtin_cpu_supports("avx2") &&
+	            __builtin_cpu_supports("bmi");
+	if (path == "AVX2")
+		return avx2;
+	if (path == "AVX-512")
+		return avx2 && __builtin_cpu_supports("avx512f") &&
+		       __builtin_cpu_supports("avx512bw") &&
+		       __builtin_cpu_supports("avx512cd") &&
+		       __builtin_cpu_supports("avx512vpopcntdq");
 #endif
+	return path.empty();
 }
 
 #define SKIP_UNLESS_PATH_RUNS()                                                \
 	do {                                                                   \
 		if (!path_runs())                                              \
-			GTEST_SKIP() << "this processor has no avx2, so the "  \
-			                "build would take another path";       \
+			GTEST_SKIP() << "this processor has no " << widest;    \
 	} while (0)

@@ -3,4 +3,4 @@
 // a program are compiled once.  Declared in program.hpp.
 extern const char *const spanstat_path = SPANSTAT;
 extern const char *const gcdloop_path = GCDLOOP;
-extern const bool needs_avx2 = NEEDS_AVX2;
+extern const char *const widest = WIDEST;

@@ -1,8 +1,8 @@
 // Compares spanstat's report on generated files with a plain byte-by-byte
-// tally written here, over random bytes of every value and over words placed
+// tally written here, over random bytes of every value, over words placed
 // across the borders a fast scanner might work in (8 and 64 bytes, the read
 // buffer), at the very start and end of the file, and of the lengths where
-// its fixed steps end.
+// its fixed steps end, and over words packed as densely as they come.
 #include "child.hpp"
 #include "texts.hpp"
 
@@ -84,6 +84,18 @@ std::string soup(std::size_t n, std::size_t maxlen, Rng &rng)
 	return s;
 }
 
+// Words of one length, each after one separator, as dense as they come.
+std::string dense(std::size_t len, std::size_t n, Rng &rng)
+{
+	std::string s;
+	while (s.size() < n) {
+		s += static_cast<char>(pick(rng, false));
+		for (std::size_t i = 0; i < len; i++)
+			s += static_cast<char>(pick(rng, true));
+	}
+	return s;
+}
+
 // Separators with a word of each given length ending just before, at and
 // just after each border, and a word at the very start and end.
 std::string placed(std::size_t border, std::size_t n, Rng &rng)
@@ -142,6 +154,12 @@ std::vector<Case> cases()
 	v.push_back({"PlacedAtBuffer", [](Rng &rng) {
 		             return placed(buffer, 3 * buffer + 64, rng);
 	             }});
+	// Long enough for every counter of the scan to fill and be emptied
+	// many times over.
+	for (std::size_t len : {1u, 2u, 3u, 6u, 7u, 16u, 17u})
+		v.push_back({"Dense" + std::to_string(len), [len](Rng &rng) {
+			             return dense(len, 600 * kib, rng);
+		             }});
 	v.push_back({"OneWordWholeFile",
 	             [](Rng &) { return std::string(buffer + 9, 'x'); }});
 	v.push_back({"Exactly99AtEnd", [](Rng &) {

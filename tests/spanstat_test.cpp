@@ -23,7 +23,6 @@ class Spanstat : public testing::Test
       protected:
 	void SetUp() override
 	{
-		SKIP_UNLESS_PATH_RUNS();
 		char tmpl[] = "/tmp/spanstat-test-XXXXXX";
 		ASSERT_NE(mkdtemp(tmpl), nullptr);
 		dir = tmpl;
@@ -90,6 +89,7 @@ class Counts : public Spanstat, public testing::WithParamInterface<Text>
 
 TEST_P(Counts, ReportsWordLengths)
 {
+	SKIP_UNLESS_PATH_RUNS();
 	put("text.txt", GetParam().file());
 	EXPECT_EQ(type("text.txt\n"),
 	          expect(prompt + head + GetParam().report, "", 0));
