@@ -34,23 +34,26 @@ constexpr int binary = _O_BINARY; // or the file is read as text
 using iosize = std::size_t;
 constexpr int binary = 0;
 #endif
-// On x86-64 the scan also has paths for AVX2 and for AVX-512, taken where
-// the processor has them.  Test builds leave the wider ones out (WIDEST, the
-// bits of the widest vectors), or make the generic path portable, at any
-// width of the kernel (LANES).
+// The scan has a generic path on every processor, and on x86-64 paths for
+// AVX2 and AVX-512, taken where the processor has them.  Test builds leave
+// the wider ones out (WIDEST, the bits of the widest vectors), or make the
+// generic path portable at any width of the kernel (LANES).
 #if defined(__x86_64__) && !defined(SPANSTAT_PORTABLE)
 #include <cpuid.h>
 #include <immintrin.h>
 #define SPANSTAT_X86
+#elif defined(__aarch64__) && !defined(SPANSTAT_PORTABLE) &&                   \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include <arm_neon.h>
+#define SPANSTAT_NEON
+#endif
 #ifndef SPANSTAT_WIDEST
 #define SPANSTAT_WIDEST 512
-#endif
-constexpr bool avx2_built = SPANSTAT_WIDEST >= 256;
-constexpr bool avx512_built = SPANSTAT_WIDEST >= 512;
 #endif
 #ifndef SPANSTAT_LANES
 #define SPANSTAT_LANES 2
 #endif
+[[maybe_unused]] constexpr unsigned widest = SPANSTAT_WIDEST;
 constexpr std::size_t portable_lanes = SPANSTAT_LANES;
 
 // The "at least k" steps every block goes through; longer words are rare.
@@ -288,11 +291,11 @@ int main()
 	// touches a border of its block is followed across blocks in run, the
 	// length it has reached (at most 100: no longer word is counted), and
 	// tallied when it ends.  The words inside a block are counted from the
-	// mask alone, with "at least k" steps: w marks the first byte of every
-	// word at least k long, and dropping the marks whose byte k is no word
-	// character leaves the words at least k + 1 long.  So atleast[k] counts
-	// the inner words of k bytes or more; the few longer than the fixed
-	// steps are measured one by one.
+	// mask alone, with "at least k" steps: w marks byte k of every word at
+	// least k long, and moving the marks on a byte and dropping those on no
+	// word character leaves the words at least k + 1 long.  So atleast[k]
+	// counts the inner words of k bytes or more; the few longer than the
+	// fixed steps are measured one by one.
 	//
 	// One kernel, scan, does this for rows of blocks side by side in the
 	// lanes of a vector, 2, 4 or 8 of them.  Each path hands it primitives:
@@ -300,42 +303,46 @@ int main()
 	// settled, how a step is counted and folded into the totals, and
 	// whether any lane is non-zero.
 	using mask = std::uint64_t;
-	constexpr std::size_t block = 64;
-	constexpr std::size_t lanes_max = 8;
+	constexpr std::size_t block = 64, lanes_max = 8;
 	constexpr mask ones = ~mask{0};
 	// A table for each lane, so that the blocks of a row do not wait for
 	// each other's counts; room for a run of 100 and a block more, so that
 	// no index is clamped.
-	std::uint64_t tally[lanes_max][uncounted + block] = {};
+	using table = std::uint64_t[uncounted + block];
+	table tally[lanes_max] = {};
 	std::uint64_t atleast[steps + 2] = {}; // inner words, k or more
 	std::uint64_t run = 0;
+	using u8x16 = unsigned char __attribute__((vector_size(16)));
+	using u64x2 = std::uint64_t __attribute__((vector_size(16)));
+	using u64x4 = std::uint64_t __attribute__((vector_size(32)));
+	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
 
 	// A letter or a digit, in each byte of a vector of any width: adding
 	// 0x80 - 'a' moves 'a' to 'z' to the bottom of the signed bytes, so
 	// that one signed compare tests the range (setting bit 5 folds upper
 	// case onto lower case); the same for '0' to '9'.
 	auto word = [](auto v) {
-		auto s = [](auto b) { return std::bit_cast<decltype(b < b)>(b); };
+		auto s = [](auto b) {
+			return std::bit_cast<decltype(b < b)>(b);
+		};
 		return (s((v | 0x20) + (0x80 - 'a')) < -128 + 26) |
 		       (s(v + (0x80 - '0')) < -128 + 10);
 	};
-	// A block classified n bytes at a time, n the size of the vector type
-	// of v, with bits turning a vector of compares into its top bits.
+	// A block classified as many bytes at a time as v holds, its compares
+	// then turned into its mask by bits.
 	auto classify = [&](auto v, auto bits) {
-		return [=](const unsigned char *p) __attribute__((always_inline)) {
-			mask m = 0;
-			for (std::size_t i = 0; i < block; i += sizeof v) {
+		return [=](const unsigned char *p)
+		    __attribute__((always_inline))
+		{
+			decltype(word(v)) is[block / sizeof v];
+			for (std::size_t i = 0; i < std::size(is); i++) {
 				decltype(v) b;
-				std::memcpy(&b, p + i, sizeof b);
-				m |= mask{bits(word(b))} << i;
+				std::memcpy(&b, p + i * sizeof b, sizeof b);
+				is[i] = word(b);
 			}
-			return m;
+			return bits(is);
 		};
 	};
-	using u8x16 = unsigned char __attribute__((vector_size(16)));
-	using u64x2 = std::uint64_t __attribute__((vector_size(16)));
-	using u64x4 = std::uint64_t __attribute__((vector_size(32)));
-	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
 	auto any_lane = [](const auto &v) {
 		mask a = 0;
 		for (std::size_t i = 0; i < sizeof v / sizeof a; i++)
@@ -343,39 +350,36 @@ int main()
 		return a != 0;
 	};
 
-	// Settles the words that touch the borders of a block, with r the run
-	// so far and t its lane's table, and returns the mask of the words
-	// inside it.
-	using table = std::uint64_t[uncounted + block];
-	auto border = [](mask m, std::uint64_t &r, table &t)
+	// The two ways to settle the words that touch the borders of the
+	// blocks of a row x, with r the run so far and t the tables, leaving
+	// in x the words inside the blocks.  Block by block:
+	auto by_block = [](auto &x, std::uint64_t &r, table *t)
 	    __attribute__((always_inline))
 	{
-		if (m == ones) {
-			r = std::min(r + block, std::uint64_t{uncounted});
-			return mask{0};
+		for (std::size_t i = 0; i < sizeof x / sizeof(mask); i++) {
+			mask m = x[i], past = m + 1;
+			if (m == ones) {
+				r = std::min(r + block,
+				             std::uint64_t{uncounted});
+				x[i] = 0;
+				continue;
+			}
+			// m + 1 clears the run at the bottom and sets the bit
+			// after it; the shift clears the run at the top.
+			t[i]
+			 [r + static_cast<unsigned>(std::countr_zero(past))]++;
+			r = static_cast<unsigned>(std::countl_one(m));
+			x[i] = m & past & (ones >> r);
 		}
-		// m + 1 clears the run at the bottom and sets the bit after it;
-		// the shift clears the run at the top.
-		mask past = m + 1;
-		t[r + static_cast<unsigned>(std::countr_zero(past))]++;
-		r = static_cast<unsigned>(std::countl_one(m));
-		return m & past & (ones >> r);
 	};
-	// The two ways to settle a row: block by block, and, with a count of
-	// leading ones (lead) and a popcount for each lane, all lanes at once.
-	// The leading ones of a block are the run that the trailing ones of
-	// the next continue, so shifting the leading ones up a lane pairs
-	// them.  A block of nothing but word bytes carries a run on, and its
-	// row takes the first way.
-	auto by_block = [&](auto &x, std::uint64_t &r, table *t)
-	    __attribute__((always_inline))
-	{
-		for (std::size_t i = 0; i < sizeof x / sizeof(mask); i++)
-			x[i] = border(x[i], r, t[i]);
-	};
+	// And, with a count of leading ones (lead) and a popcount for each
+	// lane, all lanes at once.  The leading ones of a block are the run
+	// that the trailing ones of the next continue, so shifting the leading
+	// ones up a lane pairs them.  A block of nothing but word bytes
+	// carries a run on, and its row takes the first way.
 	auto by_row = [&](auto lead, auto popcnt, auto any) {
 		return [=](auto &x, std::uint64_t &r, table *t)
-		           __attribute__((always_inline))
+		    __attribute__((always_inline))
 		{
 			using lanes = std::remove_reference_t<decltype(x)>;
 			constexpr std::size_t width = sizeof x / sizeof(mask);
@@ -384,12 +388,13 @@ int main()
 			lanes l = x, len = x & ~(x + 1);
 			lead(l);
 			popcnt(len);
-			len +=
-			            [&]<std::size_t... i>(std::index_sequence<i...>) {
-				            return __builtin_shufflevector(
-				                lanes{} + r, l,
-				                (i == 0 ? 0 : width + i - 1)...);
-			            }(std::make_index_sequence<width>{});
+			len += [&]<std::size_t... i>(std::index_sequence<i...>)
+			{
+				return __builtin_shufflevector(
+				    lanes{} + r, l,
+				    (i == 0 ? 0 : width + i - 1)...);
+			}
+			(std::make_index_sequence<width>{});
 			for (std::size_t i = 0; i < width; i++)
 				t[i][len[i]]++;
 			r = l[width - 1];
@@ -398,21 +403,20 @@ int main()
 	};
 
 	// The two ways to count the marks of step k, into the counters acc of
-	// that step.  With popcount, in a counter for each lane:
+	// that step, and to fold them after a batch of rows, or a window of
+	// batches (flush), into what they add to each lane's total.  With
+	// popcount, in a counter for each lane:
 	auto popcounts = [](auto popcnt) {
 		return [=](auto &acc, auto w, unsigned)
-		           __attribute__((always_inline))
+		    __attribute__((always_inline))
 		{
 			popcnt(w);
 			acc[0] += w;
 		};
 	};
-	auto popcounts_fold = [](auto &acc, unsigned, std::size_t, bool flush) {
-		std::uint64_t t = 0;
-		for (std::size_t i = 0; flush && i < sizeof acc[0] / sizeof t; i++)
-			t += acc[0][i];
-		if (flush)
-			acc[0] -= acc[0];
+	auto popcounts_fold = [](auto &acc, unsigned, std::size_t, bool) {
+		auto t = acc[0];
+		acc[0] -= t;
 		return t;
 	};
 	// And without, as the vector units of every processor can.  At step k
@@ -421,20 +425,20 @@ int main()
 	// holds a mark, and the shift makes that a 1 in the nibble's counter.
 	// Steps 1 and 2 do the same on pairs of bits, whose two halves of a
 	// nibble count apart (in acc[1]).  After a batch of at most 15 rows the
-	// nibbles fold into bytes (acc[2]).  From step 7 on a byte holds at most
-	// one mark, and a compare counts the bytes with none.  The bytes fold
-	// into the totals after a window of batches.
+	// nibbles fold into bytes (acc[2]).  From step 7 on a byte holds at
+	// most one mark, and a compare counts down the bytes without one.  The
+	// bytes fold into the totals after a window of batches.
 	constexpr mask pair = 0x5555555555555555, nibble = 0x7777777777777777;
 	constexpr mask low = 0x1111111111111111, half = 0x0f0f0f0f0f0f0f0f;
+	constexpr mask pairs = 0x00ff00ff00ff00ff;
 	constexpr unsigned by_pairs = 2, by_nibbles = 6;
 	auto as_bytes = [](auto v) {
-		using bytes = std::conditional_t<
-		    sizeof v == 16, signed char __attribute__((vector_size(16))),
-		    std::conditional_t<
-		        sizeof v == 32,
-		        signed char __attribute__((vector_size(32))),
-		        signed char __attribute__((vector_size(64)))>>;
-		return std::bit_cast<bytes>(v);
+		using s8x16 = signed char __attribute__((vector_size(16)));
+		using s8x32 = signed char __attribute__((vector_size(32)));
+		using s8x64 = signed char __attribute__((vector_size(64)));
+		return std::bit_cast<std::conditional_t<
+		    sizeof v == 16, s8x16,
+		    std::conditional_t<sizeof v == 32, s8x32, s8x64>>>(v);
 	};
 	auto nibbles = [&](auto &acc, auto w, unsigned k)
 	    __attribute__((always_inline))
@@ -444,43 +448,43 @@ int main()
 			lanes y = w + pair;
 			acc[0] += (y >> 1) & low;
 			acc[1] += (y >> 3) & low;
-		} else if (k <= by_nibbles) {
+		} else if (k <= by_nibbles)
 			acc[0] += ((w + nibble) >> 3) & low;
-		} else {
-			// Counts down for each byte with no mark.
+		else
 			acc[0] = std::bit_cast<lanes>(as_bytes(acc[0]) +
 			                              (as_bytes(w) == 0));
-		}
 	};
 	auto nibbles_fold = [&](auto &acc, unsigned k, std::size_t rows,
 	                        bool flush) {
 		using lanes = std::remove_reference_t<decltype(acc[0])>;
-		constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
-		auto bytes = [](lanes v) { return (v & half) + ((v >> 4) & half); };
+		auto bytes = [](lanes v) {
+			return (v & half) + ((v >> 4) & half);
+		};
 		if (k <= by_nibbles) {
 			acc[2] += bytes(acc[0]) + bytes(acc[1]);
 			acc[0] = acc[1] = lanes{};
 		}
-		std::uint64_t t = 0;
 		if (!flush)
-			return t;
-		lanes b = k <= by_nibbles ? acc[2]
-		                          : std::bit_cast<lanes>(-as_bytes(acc[0]));
-		constexpr mask pairs = 0x00ff00ff00ff00ff;
-		b = (b & pairs) + ((b >> 8) & pairs);
-		for (std::size_t i = 0; i < width; i++)
-			t += b[i] * 0x0001000100010001 >> 48;
+			return lanes{};
+		lanes b = k <= by_nibbles
+		              ? acc[2]
+		              : std::bit_cast<lanes>(-as_bytes(acc[0]));
 		acc[0] = acc[2] = lanes{};
-		return k <= by_nibbles ? t : rows * width * sizeof(mask) - t;
+		// Eight bytes of at most 240 add up in the top 16 bits of a
+		// product.
+		b = ((b & pairs) + ((b >> 8) & pairs)) * 0x0001000100010001 >>
+		    48;
+		return k <= by_nibbles ? b : rows * sizeof(mask) - b;
 	};
 
-	// w marks the inner words longer than the fixed steps.
-	auto longer = [&](mask in, mask w) {
-		for (; w != 0; w &= w - 1) {
-			int at = std::countr_zero(w);
-			tally[0][static_cast<unsigned>(std::countr_one(in >> at))]++;
-			atleast[steps + 1]++;
-		}
+	// w marks the inner words of the row x longer than the fixed steps.
+	auto longer = [&](const auto &x, const auto &w) {
+		for (std::size_t i = 0; i < sizeof w / sizeof(mask); i++)
+			for (mask v = w[i]; v != 0;
+			     v &= v - 1, atleast[steps + 1]++)
+				tally[0][steps +
+				         static_cast<unsigned>(std::countr_one(
+				             x[i] >> std::countr_zero(v)))]++;
 	};
 
 	// The kernel.  A batch of rows is classified before its masks are
@@ -490,14 +494,13 @@ int main()
 	constexpr std::size_t rows = 15;  // a batch: what a nibble holds
 	constexpr std::size_t window = 4; // batches: 4 * 60 fit in a byte
 	auto scan = [&](auto lanes_of, auto classify_block, auto settle,
-	                auto count, auto fold, auto any,
-	                const unsigned char *p, std::size_t blocks)
-	                __attribute__((always_inline))
+	                auto count, auto fold, auto any, const unsigned char *p,
+	                std::size_t blocks) __attribute__((always_inline))
 	{
 		using lanes = decltype(lanes_of);
 		constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
 		std::size_t all = blocks / width;
-		lanes acc[steps + 1][3] = {};
+		lanes acc[steps + 1][3] = {}, sum[steps + 1] = {};
 		std::uint64_t r = run;
 		table *t = tally;
 		for (std::size_t row = 0, batch = 1, since = 0; row < all;
@@ -510,35 +513,35 @@ int main()
 			for (std::size_t j = 0; j < n; j++)
 				settle(x[j], r, t);
 			for (std::size_t j = 0; j < n; j++) {
-				lanes w = x[j] & ~(x[j] << 1), s = x[j];
+				lanes w = x[j] & ~(x[j] << 1);
 #pragma GCC unroll steps
 				for (unsigned k = 1; k <= steps; k++) {
 					count(acc[k], w, k);
-					w &= s >>= 1;
+					w = w << 1 & x[j];
 				}
 				if (any(w))
-					for (std::size_t i = 0; i < width; i++)
-						longer(x[j][i], w[i]);
+					longer(x[j], w);
 			}
 			row += n;
 			since += n;
 			bool flush = batch % window == 0 || row == all;
 #pragma GCC unroll steps
 			for (unsigned k = 1; k <= steps; k++)
-				atleast[k] += fold(acc[k], k, since, flush);
-			if (flush)
-				since = 0;
+				sum[k] += fold(acc[k], k, since, flush);
+			since = flush ? 0 : since;
 		}
+		for (unsigned k = 1; k <= steps; k++)
+			for (std::size_t i = 0; i < width; i++)
+				atleast[k] += sum[k][i];
 		run = r;
 		return all * width;
 	};
 
-	// The paths.  Every processor has the generic one: two blocks a row,
-	// classified 16 bytes at a time, which every processor with vectors
-	// does natively; x86-64 has a wider path for AVX2 and one for AVX-512.
-	// Each one's primitives stand beside it.  A portable build gives the
-	// generic path any width of the kernel, so that a test of it covers on
-	// every machine what a wide path does.
+	// The generic path, two blocks a row, classified 16 bytes at a time as
+	// every processor with vectors can; a portable build gives it any width
+	// of the kernel, so that a test of it covers on every machine what a
+	// wide path does.  The x86-64 wide paths stand below it, each with its
+	// primitives.
 	auto lead = [](auto &v) {
 		for (std::size_t i = 0; i < sizeof v / sizeof(mask); i++)
 			v[i] = static_cast<mask>(std::countl_one(v[i]));
@@ -547,37 +550,57 @@ int main()
 		for (std::size_t i = 0; i < sizeof v / sizeof(mask); i++)
 			v[i] = static_cast<mask>(std::popcount(v[i]));
 	};
-#ifdef SPANSTAT_X86
-	auto bits = [](auto is) {
-		return static_cast<unsigned>(
-		    _mm_movemask_epi8(std::bit_cast<__m128i>(is)));
+#if defined(SPANSTAT_X86)
+	auto bits = [](const auto &is) {
+		mask m = 0;
+		for (std::size_t i = 0; i < std::size(is); i++)
+			m |= mask{static_cast<unsigned>(_mm_movemask_epi8(
+			         std::bit_cast<__m128i>(is[i])))}
+			     << i * sizeof is[i];
+		return m;
+	};
+#elif defined(SPANSTAT_NEON)
+	// The compares, each byte weighted by its bit in a byte of the mask,
+	// add up pairwise into the mask.
+	auto bits = [](const auto &is) {
+		constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
+		                          1, 2, 4, 8, 16, 32, 64, 128};
+		uint8x16_t v[block / sizeof weight];
+		for (std::size_t i = 0; i < std::size(v); i++)
+			v[i] = std::bit_cast<uint8x16_t>(
+			    std::bit_cast<u8x16>(is[i]) & weight);
+		uint8x16_t s =
+		    vpaddq_u8(vpaddq_u8(v[0], v[1]), vpaddq_u8(v[2], v[3]));
+		return mask{
+		    vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(s, s)), 0)};
 	};
 #else
-	// Sixteen compares into as many bits, on any processor: a multiply
-	// moves the top bits of eight bytes into the top byte, each to its own
-	// place and without carries.
-	auto bits = [](auto is) {
-		auto top = std::bit_cast<u64x2>(is) & 0x8080808080808080;
-		mask lo = top[0], hi = top[1];
-		if constexpr (std::endian::native == std::endian::big) {
-			lo = __builtin_bswap64(lo);
-			hi = __builtin_bswap64(hi);
+	// On any processor a multiply moves the top bits of eight bytes into
+	// the top byte, each to its own place and without carries.
+	auto bits = [](const auto &is) {
+		mask part[block / sizeof(mask)], m = 0;
+		std::memcpy(part, is, sizeof part);
+		for (std::size_t i = 0; i < std::size(part); i++) {
+			if constexpr (std::endian::native == std::endian::big)
+				part[i] = __builtin_bswap64(part[i]);
+			m |= ((part[i] & 0x8080808080808080) *
+			          0x0002040810204081 >>
+			      56)
+			     << 8 * i;
 		}
-		constexpr mask to_top = 0x0002040810204081;
-		return (lo * to_top >> 56) | (hi * to_top >> 56) << 8;
+		return m;
 	};
 #endif
 	auto generic = [&](const unsigned char *p, std::size_t blocks) {
+		using lanes =
+		    std::conditional_t<portable_lanes == 4, u64x4, u64x2>;
 		if constexpr (portable_lanes == 8)
 			return scan(u64x8{}, classify(u8x16{}, bits),
 			            by_row(lead, popcnt, any_lane),
 			            popcounts(popcnt), popcounts_fold, any_lane,
 			            p, blocks);
-		else if constexpr (portable_lanes == 4)
-			return scan(u64x4{}, classify(u8x16{}, bits), by_block,
-			            nibbles, nibbles_fold, any_lane, p, blocks);
 		else
-			return scan(u64x2{}, classify(u8x16{}, bits), by_block,
+			return scan(lanes{}, classify(u8x16{}, bits), by_block,
 			            nibbles, nibbles_fold, any_lane, p, blocks);
 	};
 
@@ -587,17 +610,26 @@ int main()
 	unsigned id[4];
 	bool lzcnt = __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
 	             (id[2] & bit_LZCNT) != 0;
-	bool use_avx2 = avx2_built && lzcnt && __builtin_cpu_supports("avx2") &&
+	bool use_avx2 = widest >= 256 && lzcnt &&
+	                __builtin_cpu_supports("avx2") &&
 	                __builtin_cpu_supports("bmi");
 	auto avx2 = [&](const unsigned char *p, std::size_t blocks)
 	    __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten))
 	{
 		using u8x32 = unsigned char __attribute__((vector_size(32)));
-		auto bits32 = [](const auto &is) __attribute__((target("avx2"))) {
-			return static_cast<unsigned>(_mm256_movemask_epi8(
-			    __builtin_bit_cast(__m256i, is)));
+		auto bits32 = [](const auto &is) __attribute__((target("avx2")))
+		{
+			mask m = 0;
+			for (std::size_t i = 0; i < std::size(is); i++)
+				m |=
+				    mask{static_cast<unsigned>(
+				        _mm256_movemask_epi8(__builtin_bit_cast(
+				            __m256i, is[i])))}
+				    << i * sizeof is[i];
+			return m;
 		};
-		auto any = [](const u64x4 &v) __attribute__((target("avx2"))) {
+		auto any = [](const u64x4 &v) __attribute__((target("avx2")))
+		{
 			__m256i m = __builtin_bit_cast(__m256i, v);
 			return _mm256_testz_si256(m, m) == 0;
 		};
@@ -608,46 +640,50 @@ int main()
 	// The AVX-512 path (Ice Lake, Zen 4 and later): eight blocks a row,
 	// each classified with one compare a range straight into its mask,
 	// and the border words of a row settled at once.
-	bool use_avx512 = avx512_built && use_avx2 &&
+	bool use_avx512 = widest >= 512 && use_avx2 &&
 	                  __builtin_cpu_supports("avx512f") &&
 	                  __builtin_cpu_supports("avx512bw") &&
 	                  __builtin_cpu_supports("avx512cd") &&
 	                  __builtin_cpu_supports("avx512vpopcntdq");
 	auto avx512 = [&](const unsigned char *p, std::size_t blocks)
 	    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq,"
-	                          "bmi,lzcnt"), flatten))
+	                          "bmi,lzcnt"),
+	                   flatten))
 	{
 		using v512 = __m512i;
 		auto classify64 = [](const unsigned char *q)
 		    __attribute__((target("avx512bw")))
 		{
 			v512 v = _mm512_loadu_si512(q);
-			v512 l = _mm512_or_si512(v, _mm512_set1_epi8(0x20));
-			return mask{_mm512_cmplt_epu8_mask(
-			                _mm512_sub_epi8(l, _mm512_set1_epi8('a')),
-			                _mm512_set1_epi8(26)) |
-			            _mm512_cmplt_epu8_mask(
-			                _mm512_sub_epi8(v, _mm512_set1_epi8('0')),
-			                _mm512_set1_epi8(10))};
+			v512 l = _mm512_sub_epi8(
+			    _mm512_or_si512(v, _mm512_set1_epi8(0x20)),
+			    _mm512_set1_epi8('a'));
+			v512 d = _mm512_sub_epi8(v, _mm512_set1_epi8('0'));
+			return mask{
+			    _mm512_cmplt_epu8_mask(l, _mm512_set1_epi8(26)) |
+			    _mm512_cmplt_epu8_mask(d, _mm512_set1_epi8(10))};
 		};
-		auto lead512 = [](u64x8 &v) __attribute__((target("avx512cd"))) {
-			v = __builtin_bit_cast(
-			    u64x8, _mm512_lzcnt_epi64(__builtin_bit_cast(v512, ~v)));
-		};
-		auto popcnt512 = [](u64x8 &v)
-		    __attribute__((target("avx512vpopcntdq")))
+		auto lead512 = [](u64x8 & v) __attribute__((target("avx512cd")))
 		{
 			v = __builtin_bit_cast(
-			    u64x8, _mm512_popcnt_epi64(__builtin_bit_cast(v512, v)));
+			    u64x8,
+			    _mm512_lzcnt_epi64(__builtin_bit_cast(v512, ~v)));
 		};
-		auto any = [](const auto &v) __attribute__((target("avx512f"))) {
+		auto popcnt512 =
+		    [](u64x8 & v) __attribute__((target("avx512vpopcntdq")))
+		{
+			v = __builtin_bit_cast(
+			    u64x8,
+			    _mm512_popcnt_epi64(__builtin_bit_cast(v512, v)));
+		};
+		auto any = [](const auto &v) __attribute__((target("avx512f")))
+		{
 			v512 m = __builtin_bit_cast(v512, v);
 			return _mm512_test_epi64_mask(m, m) != 0;
 		};
-		return scan(u64x8{}, classify64,
-		            by_row(lead512, popcnt512, any),
-		            popcounts(popcnt512), popcounts_fold, any, p,
-		            blocks);
+		return scan(
+		    u64x8{}, classify64, by_row(lead512, popcnt512, any),
+		    popcounts(popcnt512), popcounts_fold, any, p, blocks);
 	};
 #else
 	bool use_avx2 = false, use_avx512 = false;
