@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
-# Times spanstat side by side with a bare sequential read (dd), with wc -w
-# in the C and C.UTF-8 locales and, if given, with a reference build and
-# further builds, on one corpus in the page cache, all in one hyperfine run;
-# then prints each one's time as a ratio to the read and to the reference.
-# Run by hand from a release build:
+# Times builds of spanstat side by side with a bare sequential read (dd) and
+# wc -w, on one corpus in the page cache, in interleaved rounds: each round
+# runs every command once, in an order that turns from round to round, so
+# that a machine that is busy for a while slows all of them alike.  Prints
+# each command's median time, its time as a ratio to the read in the same
+# round (median and spread over the rounds), and, given a reference build,
+# the ratio to that in the same round.  Run by hand:
 #
 #   bench/run.sh                     # a 512 MiB corpus of the system's copyright files
 #   bench/run.sh man                 # ... of its manual pages, every language
 #   bench/run.sh FILE                # a corpus of your own
-#   REF=old/spanstat bench/run.sh man name=binary ...
 #
-# SPANSTAT names the binary under test, REF a reference build to compare
-# with (an earlier commit's, say); each name=binary after the corpus adds a
-# build (bench/builds.sh prints a list of them).  RUNS sets the number of
-# timed runs.
+# The builds are those of the bench preset (cmake --workflow --preset bench:
+# spanstat and its builds with fewer paths, with the project's flags), or
+# the name=binary pairs given after the corpus.  REF=binary adds a reference
+# build to compare with, REF=commit builds one from that commit of this
+# repository into build/bench-ref/COMMIT (once).  PAIRS="a:b ..." adds the
+# ratio of build a to build b in the same round, for other pairs.  ROUNDS
+# sets the number of rounds (9).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin=${SPANSTAT:-$root/build/release/spanstat}
-runs=${RUNS:-20}
+rounds=${ROUNDS:-9}
 size=$((512 * 1024 * 1024))
 work=${TMPDIR:-/tmp}/spanstat-bench
-command -v hyperfine >/dev/null || { echo "needs hyperfine (Debian package hyperfine)" >&2; exit 1; }
-[ -x "$bin" ] || { echo "no $bin: cmake --workflow --preset programs, then SPANSTAT=build/programs/spanstat" >&2; exit 1; }
 
 # Repeats the text that the given command prints until the corpus is full.
 make_corpus() {
@@ -48,33 +49,91 @@ man)
 esac
 shift || true
 
-# Every build answers the same, or its time means nothing.
-report() { printf '%s\n' "$corpus" | "$1"; }
-want=$(report "$bin")
-builds=(spanstat="$bin")
-[ -n "${REF:-}" ] && builds+=(reference="$REF")
-builds+=("$@")
-cmds=(-n dd "dd if='$corpus' of=/dev/null bs=1M")
+builds=("$@")
+if [ ${#builds[@]} -eq 0 ]; then
+	dir=$root/build/bench
+	for b in spanstat spanstat-avx2 spanstat-sse2 spanstat-portable; do
+		[ -x "$dir/$b" ] && builds+=("$b=$dir/$b")
+	done
+	[ ${#builds[@]} -gt 0 ] || { echo "no builds in $dir: cmake --workflow --preset bench" >&2; exit 1; }
+fi
+if [ -n "${REF:-}" ]; then
+	ref=$REF
+	if [ ! -x "$ref" ]; then
+		commit=$(git -C "$root" rev-parse --short "$REF^{commit}") ||
+			{ echo "REF=$REF is neither a binary nor a commit" >&2; exit 1; }
+		ref=$root/build/bench-ref/$commit/spanstat
+		if [ ! -x "$ref" ]; then
+			src=$root/build/bench-ref/$commit-src
+			rm -rf "$src" && mkdir -p "$src"
+			git -C "$root" archive "$commit" | tar -x -C "$src"
+			cmake -S "$src" -B "$root/build/bench-ref/$commit" -G Ninja \
+				-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
+			cmake --build "$root/build/bench-ref/$commit" --target spanstat > /dev/null
+		fi
+	fi
+	builds+=("reference=$ref")
+fi
 for b in "${builds[@]}"; do
-	name=${b%%=*} path=${b#*=}
-	[ "$(report "$path")" = "$want" ] || { echo "$name reports otherwise than spanstat" >&2; exit 1; }
-	cmds+=(-n "$name" "sh -c \"printf '%s\\\\n' '$corpus' | '$path' > /dev/null\"")
+	[ -x "${b#*=}" ] || { echo "${b%%=*}: ${b#*=} is missing" >&2; exit 1; }
 done
-cmds+=(-n wc-C "env LC_ALL=C wc -w '$corpus'" -n wc-UTF-8 "env LC_ALL=C.UTF-8 wc -w '$corpus'")
+
+# Every build answers the same, or its time means nothing.
+report() { printf '%s\n' "$corpus" | "$1" 2>&1; }
+want=$(report "${builds[0]#*=}")
+for b in "${builds[@]}"; do
+	[ "$(report "${b#*=}")" = "$want" ] ||
+		{ echo "${b%%=*} reports otherwise than ${builds[0]%%=*}" >&2; exit 1; }
+done
+
+names=(dd) cmds=("dd if='$corpus' of=/dev/null bs=1M status=none")
+for b in "${builds[@]}"; do
+	names+=("${b%%=*}") cmds+=("printf '%s\\n' '$corpus' | '${b#*=}' > /dev/null")
+done
+names+=(wc-C) cmds+=("LC_ALL=C wc -w '$corpus' > /dev/null")
 
 cat "$corpus" > /dev/null # into the page cache
-csv=$(mktemp)
-trap 'rm -f "$csv"' EXIT
-hyperfine -N --warmup 3 --runs "$runs" --export-csv "$csv" --output=null "${cmds[@]}"
+times=$(mktemp)
+trap 'rm -f "$times"' EXIT
+n=${#cmds[@]}
+for ((r = 0; r < rounds; r++)); do
+	for ((k = 0; k < n; k++)); do
+		i=$(((k + r) % n))
+		start=$EPOCHREALTIME
+		sh -c "${cmds[$i]}"
+		end=$EPOCHREALTIME
+		echo "$r ${names[$i]} $start $end" >> "$times"
+	done
+done
 
-awk -F, -v corpus="$corpus" '
-	NR > 1 { name[NR] = $1; mean[$1] = $2 }
+lscpu | sed -n 's/^Model name: *//p' | head -n 1
+echo "corpus: $corpus, $rounds rounds"
+awk -v order="${names[*]}" -v pairs="${PAIRS:-}" '
+	{ t[$1, $2] = $4 - $3; r = $1 + 1 > r ? $1 + 1 : r }
+	function median(a, n,   i, j, x) {
+		for (i = 2; i <= n; i++)
+			for (j = i; j > 1 && a[j - 1] > a[j]; j--) { x = a[j]; a[j] = a[j - 1]; a[j - 1] = x }
+		return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+	}
 	END {
-		printf "\ncorpus: %s\n", corpus
-		printf "%-16s %10s %8s %8s\n", "", "mean (s)", "/ read", "/ ref"
-		for (i = 2; i <= NR; i++) {
-			n = name[i]
-			ref = ("reference" in mean) ? sprintf("%8.2f", mean[n] / mean["reference"]) : ""
-			printf "%-16s %10.4f %8.2f %s\n", n, mean[n], mean[n] / mean["dd"], ref
+		n = split(order, name, " ")
+		printf "%-24s %9s %7s %15s %8s\n", "", "median s", "/ read", "(spread)", "/ ref"
+		for (k = 1; k <= n; k++) {
+			for (i = 1; i <= r; i++) { a[i] = t[i - 1, name[k]]; q[i] = a[i] / t[i - 1, "dd"] }
+			m = median(a, r)
+			mq = median(q, r); lo = q[1]; hi = q[r]
+			ref = ""
+			if ((0, "reference") in t) {
+				for (i = 1; i <= r; i++) p[i] = t[i - 1, name[k]] / t[i - 1, "reference"]
+				ref = sprintf("%8.3f", median(p, r))
+			}
+			printf "%-24s %9.4f %7.2f %7.2f-%-7.2f %s\n", name[k], m, mq, lo, hi, ref
 		}
-	}' "$csv"
+		np = split(pairs, pair, " ")
+		for (k = 1; k <= np; k++) {
+			split(pair[k], ab, ":")
+			for (i = 1; i <= r; i++) p[i] = t[i - 1, ab[1]] / t[i - 1, ab[2]]
+			m = median(p, r)
+			printf "%s / %s: %.3f (%.3f-%.3f)\n", ab[1], ab[2], m, p[1], p[r]
+		}
+	}' "$times"
