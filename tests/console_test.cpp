@@ -180,6 +180,14 @@ std::string shown(const std::string &out)
 // terminal out of canonical mode only when the program starts to read, and
 // gives it back when the program ends; keys typed before would be echoed by
 // the terminal and lost.  So there each step also waits for its reader.
+//
+// The host leaves the terminal's signal keys on, so the terminal itself
+// turns Ctrl-Z into a stop signal (SIGTSTP) for the processes at it, and
+// the host never sees the key.  A Windows console takes Ctrl-Z as a key
+// (then Enter, it ends the input), so under wine the signal keys are
+// turned off, as stty -isig would, before keys are typed to the host,
+// which reads single keys by then.  The host gives the terminal back in
+// the mode it found, signal keys and all.
 Result type_at(const std::string &bin, const Options &opt,
                const std::vector<Step> &steps)
 {
@@ -190,6 +198,9 @@ Result type_at(const std::string &bin, const Options &opt,
 			       (!windows || c.canonical() == step.to_shell);
 		});
 		EXPECT_TRUE(ready) << "screen: \"" << shown(c.out) << "\"";
+		if (windows && ready && !step.to_shell) {
+			EXPECT_TRUE(c.signal_keys_off());
+		}
 		c.send(step.keys);
 	}
 	// The console host can outlive the program and read the terminal
