@@ -286,16 +286,49 @@ TEST(Terminal, GcdloopDialogue)
 	            0}));
 }
 
-// Ctrl-D is not echoed; the program closes the open prompt itself.
-TEST(Terminal, GcdloopEndsAtCtrlD)
+// The keys that end the input at a terminal: Ctrl-D, and at a Windows
+// console Ctrl-Z then Enter.
+const std::string end_keys = on_windows("\x04", "\x1a\r");
+
+struct Ended {
+	const char *what;
+	const std::string *bin;
+	std::vector<Step> steps; // the last one types end_keys
+	std::string screen;      // at the end
+	int status;
+};
+
+void PrintTo(const Ended &e, std::ostream *os)
 {
-	SKIP_ON_WINDOWS("input ends there with Ctrl-Z, which the console host "
-	                "of wine drops when it is typed");
-	EXPECT_EQ(type_at(gcdloop, Options{.terminal = true},
-	                  {{first, "12\r"}, {after12, "\x04"}}),
-	          (Result{after12 + "\r\nGroesster Gemeinsamer Teiler = 12\r\n",
-	                  "", 0}));
+	*os << e.what;
 }
+
+class EndOfInput : public testing::TestWithParam<Ended>
+{
+};
+
+TEST_P(EndOfInput, EndsTheDialogue)
+{
+	const auto &e = GetParam();
+	EXPECT_EQ(type_at(*e.bin, Options{.terminal = true}, e.steps),
+	          (Result{e.screen, "", e.status}));
+}
+
+const std::string gcd12 = "Groesster Gemeinsamer Teiler = 12\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Terminal, EndOfInput,
+                         testing::Values(
+                             // Ctrl-D is not echoed, and gcdloop closes the
+                             // open prompt itself.  The console shows Ctrl-Z as
+                             // ^Z and ends the line at Enter, so the line end
+                             // that gcdloop adds there leaves a blank row.
+                             Ended{"GcdloopAfterANumber",
+                                   &gcdloop,
+                                   {{first, "12\r"}, {after12, end_keys}},
+                                   after12 + on_windows("\r\n", "^Z\r\n\r\n") +
+                                       gcd12,
+                                   0}),
+                         by_what);
 
 const std::string report = "\r\nHaeufigkeitsverteilung der Wortlaengen:\r\n"
                            "Wortlaenge 5: 1\r\n";
