@@ -307,6 +307,7 @@ class EndOfInput : public testing::TestWithParam<Ended>
 {
 };
 
+// Standard error is the terminal too, so a message shows on the screen.
 TEST_P(EndOfInput, EndsTheDialogue)
 {
 	const auto &e = GetParam();
@@ -327,7 +328,15 @@ INSTANTIATE_TEST_SUITE_P(Terminal, EndOfInput,
                                    {{first, "12\r"}, {after12, end_keys}},
                                    after12 + on_windows("\r\n", "^Z\r\n\r\n") +
                                        gcd12,
-                                   0}),
+                                   0},
+                             // spanstat closes no prompt: after Ctrl-D its
+                             // message follows the prompt on the same row.
+                             Ended{"SpanstatBeforeAName",
+                                   &spanstat,
+                                   {{prompt, end_keys}},
+                                   prompt + on_windows("", "^Z\r\n") +
+                                       "Fehler: Kein Dateiname eingegeben.\r\n",
+                                   1}),
                          by_what);
 
 const std::string report = "\r\nHaeufigkeitsverteilung der Wortlaengen:\r\n"
