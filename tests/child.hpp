@@ -166,6 +166,18 @@ class Child
 		return tcgetattr(in_, &t) == 0 && (t.c_lflag & ICANON) != 0;
 	}
 
+	// Makes the terminal pass its signal keys (Ctrl-C, Ctrl-Z, Ctrl-\)
+	// to the reader as keys instead of turning them into signals, as
+	// stty -isig does; false if its mode cannot be set.
+	bool signal_keys_off()
+	{
+		termios t{};
+		if (tcgetattr(in_, &t) != 0)
+			return false;
+		t.c_lflag &= ~tcflag_t{ISIG};
+		return tcsetattr(in_, TCSANOW, &t) == 0;
+	}
+
 	// Closes standard input once all of it is sent, collects the rest of
 	// the output and the exit status.
 	Result finish(std::chrono::milliseconds limit = patience)

@@ -180,6 +180,14 @@ std::string shown(const std::string &out)
 // terminal out of canonical mode only when the program starts to read, and
 // gives it back when the program ends; keys typed before would be echoed by
 // the terminal and lost.  So there each step also waits for its reader.
+//
+// The host leaves the terminal's signal keys on, so the terminal itself
+// turns Ctrl-Z into a stop signal (SIGTSTP) for the processes at it, and
+// the host never sees the key.  A Windows console takes Ctrl-Z as a key
+// (then Enter, it ends the input), so under wine the signal keys are
+// turned off, as stty -isig would, before keys are typed to the host,
+// which reads single keys by then.  The host gives the terminal back in
+// the mode it found, signal keys and all.
 Result type_at(const std::string &bin, const Options &opt,
                const std::vector<Step> &steps)
 {
@@ -190,6 +198,9 @@ Result type_at(const std::string &bin, const Options &opt,
 			       (!windows || c.canonical() == step.to_shell);
 		});
 		EXPECT_TRUE(ready) << "screen: \"" << shown(c.out) << "\"";
+		if (windows && ready && !step.to_shell) {
+			EXPECT_TRUE(c.signal_keys_off());
+		}
 		c.send(step.keys);
 	}
 	// The console host can outlive the program and read the terminal
@@ -275,16 +286,58 @@ TEST(Terminal, GcdloopDialogue)
 	            0}));
 }
 
-// Ctrl-D is not echoed; the program closes the open prompt itself.
-TEST(Terminal, GcdloopEndsAtCtrlD)
+// The keys that end the input at a terminal: Ctrl-D, and at a Windows
+// console Ctrl-Z then Enter.
+const std::string end_keys = on_windows("\x04", "\x1a\r");
+
+struct Ended {
+	const char *what;
+	const std::string *bin;
+	std::vector<Step> steps; // the last one types end_keys
+	std::string screen;      // at the end
+	int status;
+};
+
+void PrintTo(const Ended &e, std::ostream *os)
 {
-	SKIP_ON_WINDOWS("input ends there with Ctrl-Z, which the console host "
-	                "of wine drops when it is typed");
-	EXPECT_EQ(type_at(gcdloop, Options{.terminal = true},
-	                  {{first, "12\r"}, {after12, "\x04"}}),
-	          (Result{after12 + "\r\nGroesster Gemeinsamer Teiler = 12\r\n",
-	                  "", 0}));
+	*os << e.what;
 }
+
+class EndOfInput : public testing::TestWithParam<Ended>
+{
+};
+
+// Standard error is the terminal too, so a message shows on the screen.
+TEST_P(EndOfInput, EndsTheDialogue)
+{
+	const auto &e = GetParam();
+	EXPECT_EQ(type_at(*e.bin, Options{.terminal = true}, e.steps),
+	          (Result{e.screen, "", e.status}));
+}
+
+const std::string gcd12 = "Groesster Gemeinsamer Teiler = 12\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Terminal, EndOfInput,
+                         testing::Values(
+                             // Ctrl-D is not echoed, and gcdloop closes the
+                             // open prompt itself.  The console shows Ctrl-Z as
+                             // ^Z and ends the line at Enter, so the line end
+                             // that gcdloop adds there leaves a blank row.
+                             Ended{"GcdloopAfterANumber",
+                                   &gcdloop,
+                                   {{first, "12\r"}, {after12, end_keys}},
+                                   after12 + on_windows("\r\n", "^Z\r\n\r\n") +
+                                       gcd12,
+                                   0},
+                             // spanstat closes no prompt: after Ctrl-D its
+                             // message follows the prompt on the same row.
+                             Ended{"SpanstatBeforeAName",
+                                   &spanstat,
+                                   {{prompt, end_keys}},
+                                   prompt + on_windows("", "^Z\r\n") +
+                                       "Fehler: Kein Dateiname eingegeben.\r\n",
+                                   1}),
+                         by_what);
 
 const std::string report = "\r\nHaeufigkeitsverteilung der Wortlaengen:\r\n"
                            "Wortlaenge 5: 1\r\n";
