@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -454,6 +455,16 @@ inline std::string screen(std::string_view raw)
 			shown += "\r\n";
 	}
 	return shown;
+}
+
+// A new folder of the test's own in testing::TempDir(), which honours
+// TMPDIR.
+inline std::filesystem::path scratch_dir(const std::string &what)
+{
+	std::string name = testing::TempDir() + what + "-XXXXXX";
+	if (mkdtemp(name.data()) == nullptr)
+		throw std::runtime_error("cannot make " + name);
+	return name;
 }
 
 // Names a row of a parameterised table after its "what" field.

@@ -239,9 +239,7 @@ class TypedName : public testing::TestWithParam<Typed>
 // the code pages of a Windows console.
 TEST_P(TypedName, OpensTheFile)
 {
-	char tmpl[] = "/tmp/spanstat-tty-XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	fs::path dir = tmpl;
+	fs::path dir = scratch_dir("spanstat-tty");
 	const auto &t = GetParam();
 	std::ofstream(dir / t.name) << "Hallo Welt, es geht's!\n";
 	const std::string blanks(t.blanks, ' ');
@@ -352,9 +350,7 @@ class TerminalLeftover : public testing::Test
       protected:
 	void SetUp() override
 	{
-		char tmpl[] = "/tmp/spanstat-tty-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir = tmpl;
+		dir = scratch_dir("spanstat-tty");
 		std::ofstream(dir / "text.txt") << "Hallo\n";
 	}
 	void TearDown() override

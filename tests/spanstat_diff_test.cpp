@@ -181,9 +181,7 @@ void PrintTo(const Case &c, std::ostream *os)
 TEST_P(Differential, MatchesReferenceTally)
 {
 	SKIP_UNLESS_PATH_RUNS();
-	char tmpl[] = "/tmp/spanstat-diff-XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	fs::path dir = tmpl;
+	fs::path dir = scratch_dir("spanstat-diff");
 	const std::string &name = GetParam().name;
 	std::seed_seq seed(name.begin(), name.end());
 	Rng rng(seed);

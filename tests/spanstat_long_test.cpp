@@ -17,9 +17,7 @@ TEST(Long, CountsPastTwoToTheThirtyOne)
 	constexpr std::size_t chunks = 65536; // 2^31 words in all
 	constexpr std::string_view rest = "a\na\na\na\na\n";
 
-	char tmpl[] = "/tmp/spanstat-long-XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	fs::path dir = tmpl;
+	fs::path dir = scratch_dir("spanstat-long");
 	fs::path fifo = dir / "words";
 	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 

@@ -23,9 +23,7 @@ class Spanstat : public testing::Test
       protected:
 	void SetUp() override
 	{
-		char tmpl[] = "/tmp/spanstat-test-XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		dir = tmpl;
+		dir = scratch_dir("spanstat-test");
 	}
 	void TearDown() override
 	{
