@@ -5,11 +5,12 @@
 // every other byte (white space, punctuation, control characters, zero
 // bytes, every byte from 0x80 up) separates words, so umlauts and other
 // non-ASCII letters split a word in any encoding.  Deliberate limits: the
-// name is the first white-space-delimited word of its line, so a name with
-// a blank cannot be given, and a name longer than 255 bytes (in UTF-8 when
-// typed at a Windows console) is refused; words of 100 or more characters
-// are not counted.  Memory is fixed: one read buffer, whatever the size of
-// the file.
+// name is the first white-space-delimited word of its line (on Windows, or
+// what stands in double quotes there), so elsewhere a name with a blank
+// cannot be given, and a name longer than 255 bytes (in UTF-8 when typed at
+// a Windows console) is refused; words of 100 or more characters are not
+// counted.  Memory is fixed: one read buffer, whatever the size of the
+// file.
 
 #include <algorithm>
 #include <bit>
@@ -29,10 +30,12 @@
 #include <windows.h>
 using iosize = unsigned;          // what read and write take there
 constexpr int binary = _O_BINARY; // or the file is read as text
+constexpr bool windows = true;
 #else
 #include <poll.h>
 using iosize = std::size_t;
 constexpr int binary = 0;
+constexpr bool windows = false;
 #endif
 // The scan has a generic path on every processor, and on x86-64 paths for
 // AVX2 and AVX-512, taken where the processor has them.  Test builds leave
@@ -132,10 +135,11 @@ int main()
 	// At a console the name is read as the characters typed, whatever the
 	// code pages, and kept as UTF-8 (at most 3 bytes for each unit of
 	// UTF-16).  A read ends with its line, so what is typed after that
-	// line stays for the next reader.
+	// line stays for the next reader.  A name piped as UTF-16 is read the
+	// same way, a unit at a time.
 	HANDLE con = reinterpret_cast<HANDLE>(_get_osfhandle(STDIN_FILENO));
 	DWORD mode;
-	bool console = GetConsoleMode(con, &mode) != 0;
+	bool console = GetConsoleMode(con, &mode) != 0, units = console;
 	wchar_t wide[line_block / 3];
 	DWORD kept = 0; // a high surrogate whose low one is still to come
 	constexpr wchar_t eof_key = 0x1a; // Ctrl-Z
@@ -143,11 +147,17 @@ int main()
 	auto typed = [&]() -> ssize_t {
 		int n = 0;
 		while (n == 0 && !ctrl_z) {
-			DWORD got;
-			if (!ReadConsoleW(con, wide + kept,
-			                  static_cast<DWORD>(std::size(wide)) -
-			                      kept,
-			                  &got, nullptr)) {
+			DWORD got = 0;
+			if (!console) {
+				ssize_t r = get(STDIN_FILENO, wide + kept, 2);
+				if (r < 2)
+					return r < 0 ? -1 : 0;
+				got = 1;
+			} else if (!ReadConsoleW(
+			               con, wide + kept,
+			               static_cast<DWORD>(std::size(wide)) -
+			                   kept,
+			               &got, nullptr)) {
 				errno = EIO;
 				return -1;
 			}
@@ -155,7 +165,7 @@ int main()
 			// there; an empty read is what Ctrl-C leaves, and the
 			// input goes on.
 			DWORD end = kept + got;
-			for (DWORD i = kept; i < end; i++)
+			for (DWORD i = kept; console && i < end; i++)
 				if (wide[i] == eof_key) {
 					end = i;
 					ctrl_z = true;
@@ -177,9 +187,9 @@ int main()
 	auto next = [&]() -> int {
 		if (pos == fill) {
 #ifdef _WIN32
-			ssize_t r = console ? typed()
-			                    : get(STDIN_FILENO, line,
-			                          seekable ? sizeof line : 1);
+			ssize_t r = units ? typed()
+			                  : get(STDIN_FILENO, line,
+			                        seekable ? sizeof line : 1);
 #else
 			ssize_t r =
 			    get(STDIN_FILENO, line, seekable ? sizeof line : 1);
@@ -199,10 +209,15 @@ int main()
 #ifdef _WIN32
 	// Notepad and Windows PowerShell lead their UTF-8 with a byte order
 	// mark, which is no part of the name; bytes that only begin one are.
-	constexpr std::string_view bom = "\xef\xbb\xbf";
+	// After FF FE (Windows PowerShell's >, Notepad's "Unicode") the line
+	// is UTF-16.
+	constexpr std::string_view utf8 = "\xef\xbb\xbf", utf16 = "\xff\xfe";
+	std::string_view bom = c == 0xff ? utf16 : utf8;
 	while (namelen < bom.size() &&
 	       c == static_cast<unsigned char>(bom[namelen])) {
 		name[namelen++] = static_cast<char>(c);
+		if (bom == utf16 && namelen == bom.size())
+			units = true;
 		c = next();
 	}
 	if (namelen == bom.size())
@@ -211,12 +226,31 @@ int main()
 	if (namelen == 0)
 		while (c != EOF && iswhite(c))
 			c = next();
-	for (; c != EOF && !iswhite(c); c = next()) {
+	// On Windows a name in double quotes, as Explorer's "Als Pfad
+	// kopieren" gives a path, runs to the closing quote, blanks and all:
+	// no file name there holds a quote.  Without one on its line the name
+	// is its first word.
+	bool quoted = windows && namelen == 0 && c == '"';
+	std::size_t first = 0; // a quoted name's first word, quote and all
+	if (quoted)
+		c = next();
+	for (; c != EOF && (quoted ? c != '"' && c != '\n' : !iswhite(c));
+	     c = next()) {
+		if (first == 0 && iswhite(c))
+			first = namelen + 1;
 		if (namelen == name_max) {
 			toolong = true;
-			break;
-		}
-		name[namelen++] = static_cast<char>(c);
+			if (!quoted)
+				break;
+		} else
+			name[namelen++] = static_cast<char>(c);
+	}
+	if (quoted && c != '"') {
+		std::size_t n = first ? first : namelen + 1;
+		toolong = n > name_max || (first == 0 && toolong);
+		namelen = std::min(n, name_max);
+		std::memmove(name + 1, name, namelen - 1);
+		name[0] = '"';
 	}
 	while (c != EOF && c != '\n')
 		c = next();
@@ -224,14 +258,6 @@ int main()
 		return fail("Fehler beim lesen der Eingabe");
 	if (pos < fill)
 		lseek(STDIN_FILENO, -static_cast<off_t>(fill - pos), SEEK_CUR);
-#ifdef _WIN32
-	// Explorer's "Als Pfad kopieren" puts the path in double quotes, which
-	// no file name there can hold.
-	if (namelen >= 2 && name[0] == '"' && name[namelen - 1] == '"') {
-		std::memmove(name, name + 1, namelen - 2);
-		namelen -= 2;
-	}
-#endif
 	if (namelen == 0) {
 		std::fputs("Fehler: Kein Dateiname eingegeben.\n", stderr);
 		return 1;
@@ -240,13 +266,13 @@ int main()
 
 	int fd = -1;
 #ifdef _WIN32
-	// The name is opened as UTF-16.  Typed at a console it is what was
-	// typed; the bytes of a pipe are in an encoding nobody tells, so a name
-	// with a byte past ASCII is taken as UTF-8 where it is valid UTF-8,
-	// then in the console's code page (the OEM one without a console),
-	// then in the ANSI code page, each only where the one before found no
-	// file.  So a name in the ANSI code page opens, unless as UTF-8 it
-	// names another file that exists.
+	// The name is opened as UTF-16.  Typed at a console or piped as UTF-16
+	// it is what was typed; other bytes of a pipe are in an encoding nobody
+	// tells, so a name with a byte past ASCII is taken as UTF-8 where it is
+	// valid UTF-8, then in the console's code page (the OEM one without a
+	// console), then in the ANSI code page, each only where the one before
+	// found no file.  So a name in the ANSI code page opens, unless as
+	// UTF-8 it names another file that exists.
 	auto open_name = [&] {
 		UINT pages[] = {CP_UTF8, GetConsoleCP(), GetACP()};
 		if (pages[1] == 0)
@@ -254,7 +280,7 @@ int main()
 		bool ascii = std::all_of(name, name + namelen, [](char b) {
 			return static_cast<unsigned char>(b) < 0x80;
 		});
-		std::size_t tries = console || ascii ? 1 : std::size(pages);
+		std::size_t tries = units || ascii ? 1 : std::size(pages);
 		int f = -1;
 		errno = ENOENT;
 		for (std::size_t i = 0; i < tries && f < 0 && errno == ENOENT;
@@ -372,33 +398,27 @@ int main()
 			x[i] = m & past & (ones >> r);
 		}
 	};
-	// And, with a count of leading ones (lead) and a popcount for each
-	// lane, all lanes at once.  The leading ones of a block are the run
-	// that the trailing ones of the next continue, so shifting the leading
-	// ones up a lane pairs them.  A block of nothing but word bytes
-	// carries a run on, and its row takes the first way.
+	// And, for the eight lanes of a row of u64x8 with a count of leading
+	// ones (lead) and a popcount for each lane, all lanes at once.  The
+	// leading ones of a block are the run that the trailing ones of the
+	// next continue, so shifting the leading ones up a lane pairs them.  A
+	// block of nothing but word bytes carries a run on, and its row takes
+	// the first way.
 	auto by_row = [&](auto lead, auto popcnt, auto any) {
-		return [=](auto &x, std::uint64_t &r, table *t)
+		return [=](u64x8 & x, std::uint64_t & r, table * t)
 		    __attribute__((always_inline))
 		{
-			using lanes = std::remove_reference_t<decltype(x)>;
-			constexpr std::size_t width = sizeof x / sizeof(mask);
-			if (any(x == ~lanes{}))
+			if (any(x == ~u64x8{}))
 				return by_block(x, r, t);
-			lanes l = x, len = x & ~(x + 1);
+			u64x8 l = x, len = x & ~(x + 1);
 			lead(l);
 			popcnt(len);
-			len += [&]<std::size_t... i>(std::index_sequence<i...>)
-			{
-				return __builtin_shufflevector(
-				    lanes{} + r, l,
-				    (i == 0 ? 0 : width + i - 1)...);
-			}
-			(std::make_index_sequence<width>{});
-			for (std::size_t i = 0; i < width; i++)
+			len += __builtin_shufflevector(u64x8{} + r, l, 0, 8, 9,
+			                               10, 11, 12, 13, 14);
+			for (std::size_t i = 0; i < lanes_max; i++)
 				t[i][len[i]]++;
-			r = l[width - 1];
-			x &= (x + 1) & (~lanes{} >> l);
+			r = l[7];
+			x &= (x + 1) & (~u64x8{} >> l);
 		};
 	};
 
@@ -542,12 +562,12 @@ int main()
 	// of the kernel, so that a test of it covers on every machine what a
 	// wide path does.  The x86-64 wide paths stand below it, each with its
 	// primitives.
-	auto lead = [](auto &v) {
-		for (std::size_t i = 0; i < sizeof v / sizeof(mask); i++)
+	auto lead = [](u64x8 &v) {
+		for (std::size_t i = 0; i < lanes_max; i++)
 			v[i] = static_cast<mask>(std::countl_one(v[i]));
 	};
-	auto popcnt = [](auto &v) {
-		for (std::size_t i = 0; i < sizeof v / sizeof(mask); i++)
+	auto popcnt = [](u64x8 &v) {
+		for (std::size_t i = 0; i < lanes_max; i++)
 			v[i] = static_cast<mask>(std::popcount(v[i]));
 	};
 #if defined(SPANSTAT_X86)
