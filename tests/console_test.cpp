@@ -224,6 +224,8 @@ struct Typed {
 	std::string name;        // of the file, typed after the blanks
 	std::size_t blanks = 0;  // typed before the name
 	std::string echo_name{}; // shown for the name, where not as typed
+	std::string keys{};      // typed for the name, where not the name
+	bool opens = true;       // whether the file is found
 };
 
 void PrintTo(const Typed &t, std::ostream *os)
@@ -241,34 +243,48 @@ TEST_P(TypedName, OpensTheFile)
 {
 	fs::path dir = scratch_dir("spanstat-tty");
 	const auto &t = GetParam();
+	fs::create_directories((dir / t.name).parent_path());
 	std::ofstream(dir / t.name) << "Hallo Welt, es geht's!\n";
 	const std::string blanks(t.blanks, ' ');
+	const std::string &keys = t.keys.empty() ? t.name : t.keys;
 	Result r = type_at(spanstat, Options{.cwd = dir, .terminal = true},
-	                   {{prompt, blanks + t.name + "\r"}});
+	                   {{prompt, blanks + keys + "\r"}});
 	fs::remove_all(dir);
-	const std::string &echo = t.echo_name.empty() ? t.name : t.echo_name;
-	EXPECT_EQ(r, (Result{prompt + blanks + echo +
-	                         "\r\n\r\n"
-	                         "Haeufigkeitsverteilung der "
-	                         "Wortlaengen:\r\n"
-	                         "Wortlaenge 1: 1\r\nWortlaenge 2: 1\r\n"
-	                         "Wortlaenge 4: 2\r\nWortlaenge 5: 1\r\n",
-	                     "", 0}));
+	const std::string shown = prompt + blanks +
+	                          (t.echo_name.empty() ? keys : t.echo_name) +
+	                          "\r\n";
+	const Result opened{shown + "\r\nHaeufigkeitsverteilung der "
+	                            "Wortlaengen:\r\n"
+	                            "Wortlaenge 1: 1\r\nWortlaenge 2: 1\r\n"
+	                            "Wortlaenge 4: 2\r\nWortlaenge 5: 1\r\n",
+	                    "", 0};
+	const Result missing{shown + "Fehler beim oeffnen der Datei: No such "
+	                             "file or directory\r\n",
+	                     "", 1};
+	EXPECT_EQ(r, t.opens ? opened : missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminal, TypedName,
-    testing::Values(Typed{"Plain", "text.txt"}, Typed{"Umlaut", "Käse.txt"},
-                    Typed{"SharpS", "Straße.txt"},
-                    // Not in the console's code page 850; Greek in no code
-                    // page of a German system.
-                    Typed{"Euro", "€uro.txt"}, Typed{"Greek", "Ελλάδα.txt"},
-                    // The Windows build reads the console 1365 UTF-16
-                    // units at a time, so that the pair of the emoji is
-                    // split between two reads.  The console host of wine
-                    // draws each half as a replacement character.
-                    Typed{"OutsideBmpAcrossReads", "😀.txt", 1364,
-                          on_windows("😀.txt", "\ufffd\ufffd.txt")}),
+    testing::Values(
+        Typed{"Plain", "text.txt"}, Typed{"Umlaut", "Käse.txt"},
+        Typed{"SharpS", "Straße.txt"},
+        // Not in the console's code page 850; Greek in no code
+        // page of a German system.
+        Typed{"Euro", "€uro.txt"}, Typed{"Greek", "Ελλάδα.txt"},
+        // The Windows build reads the console 1365 UTF-16
+        // units at a time, so that the pair of the emoji is
+        // split between two reads.  The console host of wine
+        // draws each half as a replacement character.
+        Typed{"OutsideBmpAcrossReads", "😀.txt", 1364,
+              on_windows("😀.txt", "\ufffd\ufffd.txt")},
+        // As Explorer's "Als Pfad kopieren" gives a path on
+        // Windows; elsewhere a quote is a character of a name
+        // and a blank ends it.
+        Typed{"QuotedPathWithBlanks", "Eigene Dateien/Neues Textdokument.txt",
+              0, "", "\"Eigene Dateien\\Neues Textdokument.txt\"", windows},
+        Typed{"QuotedPathWithBlanksAndUmlaut", "Max Mustermann/Käse Brot.txt",
+              0, "", "\"Max Mustermann\\Käse Brot.txt\" und mehr", windows}),
     by_what);
 
 const std::string first = intro_line + "\r\n" + P;

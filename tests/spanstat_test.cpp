@@ -4,6 +4,7 @@
 #include "child.hpp"
 #include "texts.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@ class Spanstat : public testing::Test
 
 	void put(const std::string &name, std::string_view bytes) const
 	{
+		fs::create_directories((dir / name).parent_path());
 		std::ofstream f(dir / name, std::ios::binary);
 		f.write(bytes.data(),
 		        static_cast<std::streamsize>(bytes.size()));
@@ -186,28 +188,53 @@ class Names : public Spanstat, public testing::WithParamInterface<Name>
 {
 };
 
+const std::string name255(255, 'n');
+
+// A name's line may give the path of the test's folder as {dir}, as Windows
+// writes it (wine puts the root of this system at Z:).
 TEST_P(Names, TakeTheFirstWordAndConsumeItsLine)
 {
 	for (const char *name :
-	     {"text.txt", "Käse.txt", "Übung.txt", "Straße.txt"})
+	     {"text.txt", "Käse.txt", "Übung.txt", "Straße.txt",
+	      "Neues Textdokument.txt", "Eigene Dateien/Käse.txt"})
 		put(name, "ein Wort\n");
+	put(name255, "ein Wort\n");
 	put("a", "abc\n");
 	const auto &p = GetParam();
 	std::string out = prompt + (p.status == 0 ? head + "Wortlaenge 3: 1\n"
 	                                                   "Wortlaenge 4: 1\n"
 	                                          : "");
-	expect_left(p.input, expect(out, p.err, p.status), p.left);
+	std::string input = p.input, path = "Z:" + dir.string();
+	std::replace(path.begin(), path.end(), '/', '\\');
+	if (auto at = input.find("{dir}"); at != input.npos)
+		input.replace(at, 5, path);
+	expect_left(input, expect(out, p.err, p.status), p.left);
 }
 
 const std::string missing = "Fehler beim oeffnen der Datei: No such file or "
                             "directory\n";
+const std::string toolong = "Fehler beim oeffnen der Datei: File name too "
+                            "long\n";
+const std::string invalid = "Fehler beim oeffnen der Datei: Invalid "
+                            "argument\n";
 const std::string none = "Fehler: Kein Dateiname eingegeben.\n";
 
 // A name whose file Windows finds and no other system does.
-Name opens_on_windows(const char *what, std::string input)
+Name opens_on_windows(const char *what, std::string input,
+                      std::string left = "")
 {
 	return {what, std::move(input), on_windows(missing, ""),
-	        windows ? 0 : 1, ""};
+	        windows ? 0 : 1, std::move(left)};
+}
+
+// Text as UTF-16 LE, which Windows PowerShell 5.1 pipes after FF FE.
+std::string utf16(std::u16string_view text)
+{
+	std::string s;
+	for (char16_t unit : text)
+		s += {static_cast<char>(unit & 0xff),
+		      static_cast<char>(unit >> 8)};
+	return s;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,21 +284,42 @@ INSTANTIATE_TEST_SUITE_P(
         // that only begin one are part of the name everywhere.
         opens_on_windows("ByteOrderMark", "\xef\xbb\xbftext.txt\n"),
         Name{"PartOfByteOrderMark", "\xef\xbbtext.txt\n", missing, 1, ""},
-        // As Explorer copies a path; no name on Windows holds a quote.
+        // On Windows a name in double quotes, as Explorer's "Als Pfad
+        // kopieren" and a file dragged into the console give a path, runs
+        // to the closing quote, blanks and all; no name there holds a
+        // quote.  What follows is dropped, and a quote never closed leaves
+        // the first word.  Elsewhere a quote is a character of a name.
         opens_on_windows("QuotedName", "\"text.txt\"\n"),
+        opens_on_windows("QuotedNameWithBlank",
+                         "\"Neues Textdokument.txt\"\nzwei\n", "zwei\n"),
+        opens_on_windows("QuotedAbsolutePathUtf8",
+                         "\"{dir}\\Eigene Dateien\\Käse.txt\"\n"),
+        opens_on_windows("QuotedAbsolutePathCp850",
+                         "\"{dir}\\Eigene Dateien\\K\x84se.txt\"\n"),
+        opens_on_windows("QuotedPathThenWords",
+                         "\"Eigene Dateien\\Käse.txt\" und mehr\nzwei\n",
+                         "zwei\n"),
+        // The quotes are not counted in the limit.
+        Name{"QuotedName255", "\"" + name255 + "\"\n", on_windows(toolong, ""),
+             windows ? 0 : 1, ""},
+        // No file name there holds a quote.
+        Name{"QuoteNeverClosed", "\"Neues Textdokument.txt\nzwei\n",
+             on_windows(missing, invalid), 1, "zwei\n"},
+        // Elsewhere its zero bytes are in the name.
+        Name{"Utf16Name", "\xff\xfe" + utf16(u"Käse.txt\r\nzwei\r\n"),
+             on_windows(invalid, ""), windows ? 0 : 1,
+             on_windows(std::string(1, '\0'), "") + utf16(u"zwei\r\n")},
         Name{"NoInput", "", none, 1, ""},
         Name{"OnlyWhiteSpace", "  \n\n\t \r\n", none, 1, ""},
         // Without the check the name would be cut to "a".
-        Name{"ZeroByteInName", std::string("a\0b c\nzwei\n", 11),
-             "Fehler beim oeffnen der Datei: Invalid argument\n", 1, "zwei\n"},
+        Name{"ZeroByteInName", std::string("a\0b c\nzwei\n", 11), invalid, 1,
+             "zwei\n"},
         // Windows refuses to open a directory at all.
         Name{"Directory", ".\n",
              on_windows("Fehler beim lesen der Datei: Is a directory\n",
                         "Fehler beim oeffnen der Datei: Permission denied\n"),
              1, ""}),
     by_what);
-
-const std::string name255(255, 'n');
 
 TEST_F(Spanstat, NameOf255CharactersWorks)
 {
@@ -285,8 +333,6 @@ TEST_F(Spanstat, NameOf255CharactersWorks)
 TEST_F(Spanstat, LongerNameIsRefusedNotCut)
 {
 	put(name255, "abc\n");
-	const std::string toolong =
-	    "Fehler beim oeffnen der Datei: File name too long\n";
 	for (const std::string &name : {name255 + "x", std::string(300, '0')})
 		expect_left(name + " tail words\nzwei\n",
 		            expect(prompt, toolong, 1), "zwei\n");
