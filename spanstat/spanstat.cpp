@@ -347,16 +347,18 @@ int main()
 	// 0x80 - 'a' moves 'a' to 'z' to the bottom of the signed bytes, so
 	// that one signed compare tests the range (setting bit 5 folds upper
 	// case onto lower case); the same for '0' to '9'.
-	auto word = [](auto v) {
-		auto s = [](auto b) {
-			return std::bit_cast<decltype(b < b)>(b);
-		};
-		return (s((v | 0x20) + (0x80 - 'a')) < -128 + 26) |
-		       (s(v + (0x80 - '0')) < -128 + 10);
+	auto word = [](auto v) __attribute__((always_inline))
+	{
+		using signed_bytes = decltype(v < v);
+		auto l =
+		    __builtin_bit_cast(signed_bytes, (v | 0x20) + (0x80 - 'a'));
+		auto d = __builtin_bit_cast(signed_bytes, v + (0x80 - '0'));
+		return (l < -128 + 26) | (d < -128 + 10);
 	};
 	// A block classified as many bytes at a time as v holds, its compares
 	// then turned into its mask by bits.
-	auto classify = [&](auto v, auto bits) {
+	auto classify = [&](auto v, auto bits) __attribute__((always_inline))
+	{
 		return [=](const unsigned char *p)
 		    __attribute__((always_inline))
 		{
@@ -434,7 +436,9 @@ int main()
 			acc[0] += w;
 		};
 	};
-	auto popcounts_fold = [](auto &acc, unsigned, std::size_t, bool) {
+	auto popcounts_fold = [](auto &acc, unsigned, std::size_t, bool)
+	    __attribute__((always_inline))
+	{
 		auto t = acc[0];
 		acc[0] -= t;
 		return t;
@@ -452,13 +456,16 @@ int main()
 	constexpr mask low = 0x1111111111111111, half = 0x0f0f0f0f0f0f0f0f;
 	constexpr mask pairs = 0x00ff00ff00ff00ff;
 	constexpr unsigned by_pairs = 2, by_nibbles = 6;
-	auto as_bytes = [](auto v) {
+	auto as_bytes = [](auto v) __attribute__((always_inline))
+	{
 		using s8x16 = signed char __attribute__((vector_size(16)));
 		using s8x32 = signed char __attribute__((vector_size(32)));
 		using s8x64 = signed char __attribute__((vector_size(64)));
-		return std::bit_cast<std::conditional_t<
-		    sizeof v == 16, s8x16,
-		    std::conditional_t<sizeof v == 32, s8x32, s8x64>>>(v);
+		return __builtin_bit_cast(
+		    std::conditional_t<
+		        sizeof v == 16, s8x16,
+		        std::conditional_t<sizeof v == 32, s8x32, s8x64>>,
+		    v);
 	};
 	auto nibbles = [&](auto &acc, auto w, unsigned k)
 	    __attribute__((always_inline))
@@ -471,13 +478,15 @@ int main()
 		} else if (k <= by_nibbles)
 			acc[0] += ((w + nibble) >> 3) & low;
 		else
-			acc[0] = std::bit_cast<lanes>(as_bytes(acc[0]) +
-			                              (as_bytes(w) == 0));
+			acc[0] = __builtin_bit_cast(
+			    lanes, as_bytes(acc[0]) + (as_bytes(w) == 0));
 	};
 	auto nibbles_fold = [&](auto &acc, unsigned k, std::size_t rows,
-	                        bool flush) {
+	                        bool flush) __attribute__((always_inline))
+	{
 		using lanes = std::remove_reference_t<decltype(acc[0])>;
-		auto bytes = [](lanes v) {
+		auto bytes = [](lanes v) __attribute__((always_inline))
+		{
 			return (v & half) + ((v >> 4) & half);
 		};
 		if (k <= by_nibbles) {
@@ -488,7 +497,7 @@ int main()
 			return lanes{};
 		lanes b = k <= by_nibbles
 		              ? acc[2]
-		              : std::bit_cast<lanes>(-as_bytes(acc[0]));
+		              : __builtin_bit_cast(lanes, -as_bytes(acc[0]));
 		acc[0] = acc[2] = lanes{};
 		// Eight bytes of at most 240 add up in the top 16 bits of a
 		// product.
