@@ -60,7 +60,7 @@ fi
 if [ -n "${REF:-}" ]; then
 	ref=$REF
 	if [ ! -x "$ref" ]; then
-		commit=$(git -C "$root" rev-parse --short "$REF^{commit}") ||
+		commit=$(git -C "$root" rev-parse --short "$REF^{commit}" 2>/dev/null) ||
 			{ echo "REF=$REF is neither a binary nor a commit" >&2; exit 1; }
 		ref=$root/build/bench-ref/$commit/spanstat
 		if [ ! -x "$ref" ]; then
