@@ -246,8 +246,9 @@ int main()
 			name[namelen++] = static_cast<char>(c);
 	}
 	if (quoted && c != '"') {
+		// A name cut at the limit is longer than it with its quote.
 		std::size_t n = first ? first : namelen + 1;
-		toolong = n > name_max || (first == 0 && toolong);
+		toolong = n > name_max;
 		namelen = std::min(n, name_max);
 		std::memmove(name + 1, name, namelen - 1);
 		name[0] = '"';
