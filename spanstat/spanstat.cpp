@@ -58,9 +58,23 @@ constexpr bool windows = false;
 #endif
 [[maybe_unused]] constexpr unsigned widest = SPANSTAT_WIDEST;
 constexpr std::size_t portable_lanes = SPANSTAT_LANES;
+static_assert(portable_lanes == 2 || portable_lanes == 4 || portable_lanes == 8,
+              "rows of 2 or 4 lanes count without popcount, of 8 with it");
 
 // The "at least k" steps every block goes through; longer words are rare.
+// At namespace scope, since GCC 12 takes no local constant in a #pragma GCC
+// unroll inside a lambda.
 constexpr unsigned steps = 16;
+
+// Unoptimised, the compilers call what they need not inline, and a vector
+// wider than 16 bytes passed by value in such a call travels in the
+// registers of the caller's instruction set but is read in those of the
+// callee's (the ABI change GCC's -Wpsabi note warns of): an AVX2 path would
+// hand a lambda built for SSE2 garbage.  So every lambda of the scan that
+// has no target of its own is really_inline, even unoptimised.  A path's
+// primitives with a target cannot be (inlined into the kernel, which has
+// none, they would not build), so they take their vectors by reference.
+#define really_inline __attribute__((always_inline))
 
 int main()
 {
@@ -69,42 +83,47 @@ int main()
 	constexpr std::size_t buf_size = 1024 * 1024;
 	constexpr std::size_t len_max = 99;
 	constexpr std::size_t uncounted = len_max + 1;
-	constexpr std::size_t report_size = 4096; // heading, 99 lines of <= 36
+	constexpr std::string_view heading =
+	    "\nHaeufigkeitsverteilung der Wortlaengen:\n";
+	constexpr std::string_view longest =
+	    "Wortlaenge 99: 18446744073709551615\n";
+	constexpr std::size_t report_size = 4096;
+	static_assert(report_size > heading.size() + len_max * longest.size(),
+	              "room for every length at the largest count");
 
 	auto fail = [](const char *what) {
 		std::fprintf(stderr, "%s: %s\n", what, std::strerror(errno));
 		return 1;
 	};
-	// Streams inherited in non-blocking mode are waited on, not given up.
-	auto ready = [](int fd, bool out) {
+	// A call cut short by a signal is made again, and a stream inherited in
+	// non-blocking mode is waited on, not given up.
+	auto again = [](int fd, bool out) {
 #ifdef _WIN32
+		// No standard stream is non-blocking there.
 		(void)fd, (void)out;
-		return false; // no standard stream is non-blocking there
+		return errno == EINTR;
 #else
 		pollfd p{fd, static_cast<short>(out ? POLLOUT : POLLIN), 0};
-		return poll(&p, 1, -1) >= 0 || errno == EINTR;
+		return errno == EINTR ||
+		       (errno == EAGAIN &&
+		        (poll(&p, 1, -1) >= 0 || errno == EINTR));
 #endif
 	};
 	auto get = [&](int fd, void *p, std::size_t n) {
-		ssize_t r;
-		while (
-		    (r = read(fd, p, static_cast<iosize>(n))) < 0 &&
-		    (errno == EINTR || (errno == EAGAIN && ready(fd, false))))
-			;
-		return r;
+		for (;;)
+			if (ssize_t r = read(fd, p, static_cast<iosize>(n));
+			    r >= 0 || !again(fd, false))
+				return r;
 	};
 	auto put = [&](const char *s, std::size_t n) {
 		while (n > 0) {
 			ssize_t w =
 			    write(STDOUT_FILENO, s, static_cast<iosize>(n));
-			if (w < 0 &&
-			    (errno == EINTR ||
-			     (errno == EAGAIN && ready(STDOUT_FILENO, true))))
-				continue;
-			if (w < 0)
+			if (w >= 0) {
+				s += w;
+				n -= static_cast<std::size_t>(w);
+			} else if (!again(STDOUT_FILENO, true))
 				return false;
-			s += w;
-			n -= static_cast<std::size_t>(w);
 		}
 		return true;
 	};
@@ -323,12 +342,6 @@ int main()
 	// word character leaves the words at least k + 1 long.  So atleast[k]
 	// counts the inner words of k bytes or more; the few longer than the
 	// fixed steps are measured one by one.
-	//
-	// One kernel, scan, does this for rows of blocks side by side in the
-	// lanes of a vector, 2, 4 or 8 of them.  Each path hands it primitives:
-	// how a block becomes its mask, how the border words of a row are
-	// settled, how a step is counted and folded into the totals, and
-	// whether any lane is non-zero.
 	using mask = std::uint64_t;
 	constexpr std::size_t block = 64, lanes_max = 8;
 	constexpr mask ones = ~mask{0};
@@ -340,51 +353,43 @@ int main()
 	std::uint64_t atleast[steps + 2] = {}; // inner words, k or more
 	std::uint64_t run = 0;
 	using u8x16 = unsigned char __attribute__((vector_size(16)));
-	using u64x2 = std::uint64_t __attribute__((vector_size(16)));
-	using u64x4 = std::uint64_t __attribute__((vector_size(32)));
 	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
 
-	// A letter or a digit, in each byte of a vector of any width: adding
-	// 0x80 - 'a' moves 'a' to 'z' to the bottom of the signed bytes, so
-	// that one signed compare tests the range (setting bit 5 folds upper
-	// case onto lower case); the same for '0' to '9'.
-	auto word = [](auto v) __attribute__((always_inline))
-	{
+	// The word bytes: letter and the letters after it, once lower has made
+	// upper case lower case, and digit and the digits after it.  word tests
+	// them in a vector of any width; the AVX-512 path tests them with
+	// compares of its own (see there).
+	constexpr char lower = 0x20, letter = 'a', letters = 26;
+	constexpr char digit = '0', digits = 10;
+	// Adding 0x80 - letter moves the letters to the bottom of the signed
+	// bytes, so that one signed compare tests their range; the same for the
+	// digits.
+	auto word = [](auto v) really_inline {
 		using signed_bytes = decltype(v < v);
-		auto l =
-		    __builtin_bit_cast(signed_bytes, (v | 0x20) + (0x80 - 'a'));
-		auto d = __builtin_bit_cast(signed_bytes, v + (0x80 - '0'));
-		return (l < -128 + 26) | (d < -128 + 10);
+		auto l = __builtin_bit_cast(signed_bytes,
+		                            (v | lower) + (0x80 - letter));
+		auto d = __builtin_bit_cast(signed_bytes, v + (0x80 - digit));
+		return (l < -128 + letters) | (d < -128 + digits);
 	};
-	// A block classified as many bytes at a time as v holds, its compares
-	// then turned into its mask by bits.
-	auto classify = [&](auto v, auto bits) __attribute__((always_inline))
-	{
-		return [=](const unsigned char *p)
-		    __attribute__((always_inline))
-		{
-			decltype(word(v)) is[block / sizeof v];
+	// A block classified a vector of bytes at a time, its compares then
+	// turned into its mask by bits.
+	auto by_vectors = [&]<class bytes>(std::type_identity<bytes>,
+	                                   auto bits) really_inline {
+		return [=](const unsigned char *p) really_inline {
+			decltype(word(bytes{})) is[block / sizeof(bytes)];
 			for (std::size_t i = 0; i < std::size(is); i++) {
-				decltype(v) b;
+				bytes b;
 				std::memcpy(&b, p + i * sizeof b, sizeof b);
 				is[i] = word(b);
 			}
 			return bits(is);
 		};
 	};
-	auto any_lane = [](const auto &v) {
-		mask a = 0;
-		for (std::size_t i = 0; i < sizeof v / sizeof a; i++)
-			a |= static_cast<mask>(v[i]);
-		return a != 0;
-	};
 
 	// The two ways to settle the words that touch the borders of the
 	// blocks of a row x, with r the run so far and t the tables, leaving
-	// in x the words inside the blocks.  Block by block:
-	auto by_block = [](auto &x, std::uint64_t &r, table *t)
-	    __attribute__((always_inline))
-	{
+	// in x the words inside the blocks.  The first goes block by block.
+	auto by_block = [](auto &x, std::uint64_t &r, table *t) really_inline {
 		for (std::size_t i = 0; i < sizeof x / sizeof(mask); i++) {
 			mask m = x[i], past = m + 1;
 			if (m == ones) {
@@ -401,16 +406,14 @@ int main()
 			x[i] = m & past & (ones >> r);
 		}
 	};
-	// And, for the eight lanes of a row of u64x8 with a count of leading
-	// ones (lead) and a popcount for each lane, all lanes at once.  The
+	// The second takes all eight lanes of a row at once, with the path's
+	// count of leading ones (lead) and popcount for each lane.  The
 	// leading ones of a block are the run that the trailing ones of the
 	// next continue, so shifting the leading ones up a lane pairs them.  A
 	// block of nothing but word bytes carries a run on, and its row takes
 	// the first way.
-	auto by_row = [&](auto lead, auto popcnt, auto any) {
-		return [=](u64x8 & x, std::uint64_t & r, table * t)
-		    __attribute__((always_inline))
-		{
+	auto by_row = [&](auto lead, auto popcnt, auto any) really_inline {
+		return [=](u64x8 &x, std::uint64_t &r, table *t) really_inline {
 			if (any(x == ~u64x8{}))
 				return by_block(x, r, t);
 			u64x8 l = x, len = x & ~(x + 1);
@@ -425,70 +428,62 @@ int main()
 		};
 	};
 
-	// The two ways to count the marks of step k, into the counters acc of
-	// that step, and to fold them after a batch of rows, or a window of
-	// batches (flush), into what they add to each lane's total.  With
-	// popcount, in a counter for each lane:
-	auto popcounts = [](auto popcnt) {
-		return [=](auto &acc, auto w, unsigned)
-		    __attribute__((always_inline))
-		{
+	// The two ways to count the marks of step k into the counters acc of
+	// that step, and to fold the counters, after a batch of rows or a
+	// window of batches (flush), into what they add to each lane's total.
+	// The first, with the path's popcount for each lane, counts in acc[0].
+	auto popcounts = [](auto popcnt) really_inline {
+		return [=](auto &acc, auto w, unsigned) really_inline {
 			popcnt(w);
 			acc[0] += w;
 		};
 	};
-	auto popcounts_fold = [](auto &acc, unsigned, std::size_t, bool)
-	    __attribute__((always_inline))
-	{
+	auto popcounts_fold = [](auto &acc, auto...) really_inline {
 		auto t = acc[0];
 		acc[0] -= t;
 		return t;
 	};
-	// And without, as the vector units of every processor can.  At step k
-	// the marks left lie at least k + 1 bits apart, so from k = 3 on a
-	// nibble holds at most one: adding 7 sets the nibble's top bit if it
-	// holds a mark, and the shift makes that a 1 in the nibble's counter.
-	// Steps 1 and 2 do the same on pairs of bits, whose two halves of a
-	// nibble count apart (in acc[1]).  After a batch of at most 15 rows the
-	// nibbles fold into bytes (acc[2]).  From step 7 on a byte holds at
-	// most one mark, and a compare counts down the bytes without one.  The
-	// bytes fold into the totals after a window of batches.
-	constexpr mask pair = 0x5555555555555555, nibble = 0x7777777777777777;
-	constexpr mask low = 0x1111111111111111, half = 0x0f0f0f0f0f0f0f0f;
-	constexpr mask pairs = 0x00ff00ff00ff00ff;
+	// The second counts without, as the vector units of every processor
+	// can.  At step k the marks left lie at least k + 1 bits apart, so from
+	// step by_pairs + 1 on a nibble holds at most one: adding 7 sets the
+	// nibble's top bit if it holds a mark, and the shift makes that a 1 in
+	// the nibble's counter.  Steps up to by_pairs do the same on pairs of
+	// bits, whose two halves of a nibble count apart (in acc[1]).  After a
+	// batch of rows the nibbles fold into bytes (acc[2]).  From step
+	// by_nibbles + 1 on a byte holds at most one mark, and a compare counts
+	// down the bytes without one.  The bytes fold into the totals after a
+	// window of batches.
 	constexpr unsigned by_pairs = 2, by_nibbles = 6;
-	auto as_bytes = [](auto v) __attribute__((always_inline))
-	{
-		using s8x16 = signed char __attribute__((vector_size(16)));
-		using s8x32 = signed char __attribute__((vector_size(32)));
-		using s8x64 = signed char __attribute__((vector_size(64)));
-		return __builtin_bit_cast(
-		    std::conditional_t<
-		        sizeof v == 16, s8x16,
-		        std::conditional_t<sizeof v == 32, s8x32, s8x64>>,
-		    v);
+	static_assert(by_pairs >= 2 && by_nibbles >= by_pairs,
+	              "marks k + 1 apart are a nibble apart after by_pairs");
+	static_assert(by_nibbles >= 6, "and a byte apart after by_nibbles");
+	constexpr mask per_pair = 0x5555555555555555;
+	constexpr mask sevens = 0x7777777777777777;
+	constexpr mask per_nibble = 0x1111111111111111;
+	constexpr mask low_nibbles = 0x0f0f0f0f0f0f0f0f;
+	constexpr mask low_bytes = 0x00ff00ff00ff00ff;
+	auto as_bytes = [](auto v) really_inline {
+		typedef signed char bytes
+		    __attribute__((vector_size(sizeof v)));
+		return __builtin_bit_cast(bytes, v);
 	};
-	auto nibbles = [&](auto &acc, auto w, unsigned k)
-	    __attribute__((always_inline))
-	{
+	auto nibbles = [&](auto &acc, auto w, unsigned k) really_inline {
 		using lanes = decltype(w);
 		if (k <= by_pairs) {
-			lanes y = w + pair;
-			acc[0] += (y >> 1) & low;
-			acc[1] += (y >> 3) & low;
+			lanes y = w + per_pair;
+			acc[0] += (y >> 1) & per_nibble;
+			acc[1] += (y >> 3) & per_nibble;
 		} else if (k <= by_nibbles)
-			acc[0] += ((w + nibble) >> 3) & low;
+			acc[0] += ((w + sevens) >> 3) & per_nibble;
 		else
 			acc[0] = __builtin_bit_cast(
 			    lanes, as_bytes(acc[0]) + (as_bytes(w) == 0));
 	};
-	auto nibbles_fold = [&](auto &acc, unsigned k, std::size_t rows,
-	                        bool flush) __attribute__((always_inline))
-	{
+	auto nibbles_fold = [&](auto &acc, unsigned k, std::size_t since,
+	                        bool flush) really_inline {
 		using lanes = std::remove_reference_t<decltype(acc[0])>;
-		auto bytes = [](lanes v) __attribute__((always_inline))
-		{
-			return (v & half) + ((v >> 4) & half);
+		auto bytes = [](lanes v) really_inline {
+			return (v & low_nibbles) + ((v >> 4) & low_nibbles);
 		};
 		if (k <= by_nibbles) {
 			acc[2] += bytes(acc[0]) + bytes(acc[1]);
@@ -500,15 +495,25 @@ int main()
 		              ? acc[2]
 		              : __builtin_bit_cast(lanes, -as_bytes(acc[0]));
 		acc[0] = acc[2] = lanes{};
-		// Eight bytes of at most 240 add up in the top 16 bits of a
+		// Eight bytes of at most 255 add up in the top 16 bits of a
 		// product.
-		b = ((b & pairs) + ((b >> 8) & pairs)) * 0x0001000100010001 >>
+		b = ((b & low_bytes) + ((b >> 8) & low_bytes)) *
+		        0x0001000100010001 >>
 		    48;
-		return k <= by_nibbles ? b : rows * sizeof(mask) - b;
+		return k <= by_nibbles ? b : since * sizeof(mask) - b;
 	};
+	// How many rows the counters take before they fold: a batch, each of
+	// whose rows adds at most 1 to a nibble, and a window of batches, each
+	// of whose rows adds at most 4 to a byte (two nibbles of a pair each)
+	// and, from step by_nibbles + 1 on, counts a signed byte down by 1.
+	constexpr std::size_t rows = 15, window = 4;
+	static_assert(rows <= 15, "a nibble holds the rows of a batch");
+	static_assert(window * rows * 4 <= 255,
+	              "a byte, the pairs of a window");
+	static_assert(window * rows <= 127, "a signed byte, its count-down");
 
 	// w marks the inner words of the row x longer than the fixed steps.
-	auto longer = [&](const auto &x, const auto &w) {
+	auto longer = [&](const auto &x, const auto &w) really_inline {
 		for (std::size_t i = 0; i < sizeof w / sizeof(mask); i++)
 			for (mask v = w[i]; v != 0;
 			     v &= v - 1, atleast[steps + 1]++)
@@ -517,18 +522,30 @@ int main()
 				             x[i] >> std::countr_zero(v)))]++;
 	};
 
-	// The kernel.  A batch of rows is classified before its masks are
-	// loaded a row at a time: loaded straight after they were stored one
-	// by one, they would wait for the stores.  It takes the whole rows of
-	// the blocks it is given, and returns how many blocks that is.
-	constexpr std::size_t rows = 15;  // a batch: what a nibble holds
-	constexpr std::size_t window = 4; // batches: 4 * 60 fit in a byte
-	auto scan = [&](auto lanes_of, auto classify_block, auto settle,
-	                auto count, auto fold, auto any, const unsigned char *p,
-	                std::size_t blocks) __attribute__((always_inline))
-	{
-		using lanes = decltype(lanes_of);
+	// The kernel: rows of blocks side by side in the lanes of a vector of
+	// the type lanes.  A path hands it these primitives:
+	//   mask classify(const unsigned char *p): the mask of the block at p;
+	//   void settle(lanes &x, std::uint64_t &run, table *t): tallies the
+	//     words of the row x that touch its blocks' borders, lane i into
+	//     t[i], and leaves in x the words inside the blocks (by_block, or
+	//     by_row at eight lanes);
+	//   void count(lanes (&acc)[3], lanes w, unsigned k): adds the marks
+	//     w of step k to its counters (nibbles, or popcounts);
+	//   lanes fold(lanes (&acc)[3], unsigned k, std::size_t since,
+	//     bool flush): after a batch, what the counters of step k add to
+	//     each lane's total over the since rows since the last flush, and
+	//     empties them; nothing until flush (nibbles_fold, popcounts_fold);
+	//   bool any(const lanes &v): whether any lane of v is non-zero.
+	// A batch of rows is classified before its masks are loaded a row at a
+	// time: loaded straight after they were stored one by one, they would
+	// wait for the stores.  It takes the whole rows of the blocks it is
+	// given, and returns how many blocks that is.
+	auto scan = [&]<class lanes>(std::type_identity<lanes>, auto classify,
+	                             auto settle, auto count, auto fold,
+	                             auto any, const unsigned char *p,
+	                             std::size_t blocks) really_inline {
 		constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
+		static_assert(width <= lanes_max, "a table for each lane");
 		std::size_t all = blocks / width;
 		lanes acc[steps + 1][3] = {}, sum[steps + 1] = {};
 		std::uint64_t r = run;
@@ -539,7 +556,7 @@ int main()
 			lanes x[rows];
 			for (std::size_t j = 0; j < n; j++, p += width * block)
 				for (std::size_t i = 0; i < width; i++)
-					x[j][i] = classify_block(p + i * block);
+					x[j][i] = classify(p + i * block);
 			for (std::size_t j = 0; j < n; j++)
 				settle(x[j], r, t);
 			for (std::size_t j = 0; j < n; j++) {
@@ -567,87 +584,107 @@ int main()
 		return all * width;
 	};
 
-	// The generic path, two blocks a row, classified 16 bytes at a time as
-	// every processor with vectors can; a portable build gives it any width
-	// of the kernel, so that a test of it covers on every machine what a
-	// wide path does.  The x86-64 wide paths stand below it, each with its
-	// primitives.
-	auto lead = [](u64x8 &v) {
-		for (std::size_t i = 0; i < lanes_max; i++)
-			v[i] = static_cast<mask>(std::countl_one(v[i]));
-	};
-	auto popcnt = [](u64x8 &v) {
-		for (std::size_t i = 0; i < lanes_max; i++)
-			v[i] = static_cast<mask>(std::popcount(v[i]));
-	};
-#if defined(SPANSTAT_X86)
-	auto bits = [](const auto &is) {
-		mask m = 0;
-		for (std::size_t i = 0; i < std::size(is); i++)
-			m |= mask{static_cast<unsigned>(_mm_movemask_epi8(
-			         std::bit_cast<__m128i>(is[i])))}
-			     << i * sizeof is[i];
-		return m;
-	};
-#elif defined(SPANSTAT_NEON)
-	// The compares, each byte weighted by its bit in a byte of the mask,
-	// add up pairwise into the mask.
-	auto bits = [](const auto &is) {
-		constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
-		                          1, 2, 4, 8, 16, 32, 64, 128};
-		uint8x16_t v[block / sizeof weight];
-		for (std::size_t i = 0; i < std::size(v); i++)
-			v[i] = std::bit_cast<uint8x16_t>(
-			    std::bit_cast<u8x16>(is[i]) & weight);
-		uint8x16_t s =
-		    vpaddq_u8(vpaddq_u8(v[0], v[1]), vpaddq_u8(v[2], v[3]));
-		return mask{
-		    vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(s, s)), 0)};
-	};
-#else
-	// On any processor a multiply moves the top bits of eight bytes into
-	// the top byte, each to its own place and without carries.
-	auto bits = [](const auto &is) {
-		mask part[block / sizeof(mask)], m = 0;
-		std::memcpy(part, is, sizeof part);
-		for (std::size_t i = 0; i < std::size(part); i++) {
-			if constexpr (std::endian::native == std::endian::big)
-				part[i] = __builtin_bswap64(part[i]);
-			m |= ((part[i] & 0x8080808080808080) *
-			          0x0002040810204081 >>
-			      56)
-			     << 8 * i;
-		}
-		return m;
-	};
-#endif
+	// The paths, each a block: the processors it needs, checked beside
+	// the target it is built for, its primitives, always named bits (the
+	// mask of a block's compares) or classify, lead, popcnt and any, and
+	// its scan.  The first the processor has is taken:
+	//
+	//   path     processors                   a row     settle    count
+	//   AVX-512  x86-64 with F, BW, CD,       8 blocks  by_row    popcounts
+	//            VPOPCNTDQ and AVX2's
+	//   AVX2     x86-64 with AVX2, BMI, BMI2  4 blocks  by_block  nibbles
+	//            and LZCNT
+	//   generic  any: SSE2 on x86-64, NEON    2 blocks  by_block  nibbles
+	//            on 64-bit ARM, else portable
+	//
+	// A portable build runs the generic path at 2, 4 or 8 lanes on
+	// portable primitives, so that a test of it covers the shape of each
+	// path on every machine.
 	auto generic = [&](const unsigned char *p, std::size_t blocks) {
-		using lanes =
-		    std::conditional_t<portable_lanes == 4, u64x4, u64x2>;
-		if constexpr (portable_lanes == 8)
-			return scan(u64x8{}, classify(u8x16{}, bits),
-			            by_row(lead, popcnt, any_lane),
-			            popcounts(popcnt), popcounts_fold, any_lane,
-			            p, blocks);
+		using lanes = mask
+		    __attribute__((vector_size(portable_lanes * sizeof(mask))));
+#if defined(SPANSTAT_X86)
+		auto bits = [](const auto &is) really_inline {
+			mask m = 0;
+			for (std::size_t i = 0; i < std::size(is); i++)
+				m |= mask{static_cast<unsigned>(
+				         _mm_movemask_epi8(
+				             std::bit_cast<__m128i>(is[i])))}
+				     << i * sizeof is[i];
+			return m;
+		};
+#elif defined(SPANSTAT_NEON)
+		// The compares, each byte weighted by its bit in a byte of the
+		// mask, add up pairwise into the mask.
+		auto bits = [](const auto &is) really_inline {
+			constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
+			                          1, 2, 4, 8, 16, 32, 64, 128};
+			uint8x16_t v[block / sizeof weight];
+			for (std::size_t i = 0; i < std::size(v); i++)
+				v[i] = std::bit_cast<uint8x16_t>(
+				    std::bit_cast<u8x16>(is[i]) & weight);
+			uint8x16_t s = vpaddq_u8(vpaddq_u8(v[0], v[1]),
+			                         vpaddq_u8(v[2], v[3]));
+			return mask{vgetq_lane_u64(
+			    vreinterpretq_u64_u8(vpaddq_u8(s, s)), 0)};
+		};
+#else
+		// A multiply moves the top bits of eight bytes into the top
+		// byte, each to its own place and without carries.
+		auto bits = [](const auto &is) really_inline {
+			mask part[block / sizeof(mask)], m = 0;
+			std::memcpy(part, is, sizeof part);
+			for (std::size_t i = 0; i < std::size(part); i++) {
+				if constexpr (std::endian::native ==
+				              std::endian::big)
+					part[i] = __builtin_bswap64(part[i]);
+				m |= ((part[i] & 0x8080808080808080) *
+				          0x0002040810204081 >>
+				      56)
+				     << 8 * i;
+			}
+			return m;
+		};
+#endif
+		auto classify = by_vectors(std::type_identity<u8x16>{}, bits);
+		auto lead = [](u64x8 &v) really_inline {
+			for (std::size_t i = 0; i < lanes_max; i++)
+				v[i] = static_cast<mask>(std::countl_one(v[i]));
+		};
+		auto popcnt = [](u64x8 &v) really_inline {
+			for (std::size_t i = 0; i < lanes_max; i++)
+				v[i] = static_cast<mask>(std::popcount(v[i]));
+		};
+		auto any = [](const auto &v) really_inline {
+			mask a = 0;
+			for (std::size_t i = 0; i < sizeof v / sizeof a; i++)
+				a |= static_cast<mask>(v[i]);
+			return a != 0;
+		};
+		if constexpr (portable_lanes == lanes_max)
+			return scan(std::type_identity<u64x8>{}, classify,
+			            by_row(lead, popcnt, any),
+			            popcounts(popcnt), popcounts_fold, any, p,
+			            blocks);
 		else
-			return scan(lanes{}, classify(u8x16{}, bits), by_block,
-			            nibbles, nibbles_fold, any_lane, p, blocks);
+			return scan(std::type_identity<lanes>{}, classify,
+			            by_block, nibbles, nibbles_fold, any, p,
+			            blocks);
 	};
 
 #ifdef SPANSTAT_X86
-	// The AVX2 path (Haswell, Zen and later): 32 bytes classified at a
-	// time, four blocks a row.  Its border words take lzcnt and tzcnt.
 	unsigned id[4];
-	bool lzcnt = __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
-	             (id[2] & bit_LZCNT) != 0;
-	bool use_avx2 = widest >= 256 && lzcnt &&
-	                __builtin_cpu_supports("avx2") &&
-	                __builtin_cpu_supports("bmi");
+	bool use_avx2 = widest >= 256 && __builtin_cpu_supports("avx2") &&
+	                __builtin_cpu_supports("bmi") &&
+	                __builtin_cpu_supports("bmi2") &&
+	                __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
+	                (id[2] & bit_LZCNT) != 0;
 	auto avx2 = [&](const unsigned char *p, std::size_t blocks)
 	    __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten))
 	{
 		using u8x32 = unsigned char __attribute__((vector_size(32)));
-		auto bits32 = [](const auto &is) __attribute__((target("avx2")))
+		using u64x4 = std::uint64_t __attribute__((vector_size(32)));
+		auto bits = [](const auto &is) __attribute__((target("avx2")))
 		{
 			mask m = 0;
 			for (std::size_t i = 0; i < std::size(is); i++)
@@ -658,18 +695,16 @@ int main()
 				    << i * sizeof is[i];
 			return m;
 		};
+		auto classify = by_vectors(std::type_identity<u8x32>{}, bits);
 		auto any = [](const u64x4 &v) __attribute__((target("avx2")))
 		{
 			__m256i m = __builtin_bit_cast(__m256i, v);
 			return _mm256_testz_si256(m, m) == 0;
 		};
-		return scan(u64x4{}, classify(u8x32{}, bits32), by_block,
+		return scan(std::type_identity<u64x4>{}, classify, by_block,
 		            nibbles, nibbles_fold, any, p, blocks);
 	};
 
-	// The AVX-512 path (Ice Lake, Zen 4 and later): eight blocks a row,
-	// each classified with one compare a range straight into its mask,
-	// and the border words of a row settled at once.
 	bool use_avx512 = widest >= 512 && use_avx2 &&
 	                  __builtin_cpu_supports("avx512f") &&
 	                  __builtin_cpu_supports("avx512bw") &&
@@ -681,25 +716,29 @@ int main()
 	                   flatten))
 	{
 		using v512 = __m512i;
-		auto classify64 = [](const unsigned char *q)
+		// The ranges of word, compared unsigned straight into a mask:
+		// word itself at 64 bytes GCC 12 makes into a thousand
+		// instructions, a byte at a time.
+		auto classify = [](const unsigned char *q)
 		    __attribute__((target("avx512bw")))
 		{
 			v512 v = _mm512_loadu_si512(q);
 			v512 l = _mm512_sub_epi8(
-			    _mm512_or_si512(v, _mm512_set1_epi8(0x20)),
-			    _mm512_set1_epi8('a'));
-			v512 d = _mm512_sub_epi8(v, _mm512_set1_epi8('0'));
-			return mask{
-			    _mm512_cmplt_epu8_mask(l, _mm512_set1_epi8(26)) |
-			    _mm512_cmplt_epu8_mask(d, _mm512_set1_epi8(10))};
+			    _mm512_or_si512(v, _mm512_set1_epi8(lower)),
+			    _mm512_set1_epi8(letter));
+			v512 d = _mm512_sub_epi8(v, _mm512_set1_epi8(digit));
+			return mask{_mm512_cmplt_epu8_mask(
+			                l, _mm512_set1_epi8(letters)) |
+			            _mm512_cmplt_epu8_mask(
+			                d, _mm512_set1_epi8(digits))};
 		};
-		auto lead512 = [](u64x8 & v) __attribute__((target("avx512cd")))
+		auto lead = [](u64x8 & v) __attribute__((target("avx512cd")))
 		{
 			v = __builtin_bit_cast(
 			    u64x8,
 			    _mm512_lzcnt_epi64(__builtin_bit_cast(v512, ~v)));
 		};
-		auto popcnt512 =
+		auto popcnt =
 		    [](u64x8 & v) __attribute__((target("avx512vpopcntdq")))
 		{
 			v = __builtin_bit_cast(
@@ -711,9 +750,9 @@ int main()
 			v512 m = __builtin_bit_cast(v512, v);
 			return _mm512_test_epi64_mask(m, m) != 0;
 		};
-		return scan(
-		    u64x8{}, classify64, by_row(lead512, popcnt512, any),
-		    popcounts(popcnt512), popcounts_fold, any, p, blocks);
+		return scan(std::type_identity<u64x8>{}, classify,
+		            by_row(lead, popcnt, any), popcounts(popcnt),
+		            popcounts_fold, any, p, blocks);
 	};
 #else
 	bool use_avx2 = false, use_avx512 = false;
@@ -755,24 +794,25 @@ int main()
 	}
 	close(fd);
 
-	char report[report_size];
-	int len = std::snprintf(report, sizeof report,
-	                        "\nHaeufigkeitsverteilung der Wortlaengen:\n");
-	for (std::size_t i = 1; i <= len_max; i++) {
-		std::uint64_t sum = 0;
-		for (const auto &t : tally)
-			sum += t[i];
+	// The inner words counted in steps join the others, in one table.
+	for (std::size_t i = 1; i < uncounted; i++) {
+		for (std::size_t j = 1; j < lanes_max; j++)
+			tally[0][i] += tally[j][i];
 		if (i <= steps)
-			sum += atleast[i] - atleast[i + 1];
-		if (sum > 0)
-			len += std::snprintf(report + len,
-			                     sizeof report -
-			                         static_cast<std::size_t>(len),
-			                     "Wortlaenge %d: %" PRIu64 "\n",
-			                     static_cast<int>(i), sum);
+			tally[0][i] += atleast[i] - atleast[i + 1];
 	}
+
+	char report[report_size];
+	std::memcpy(report, heading.data(), heading.size());
+	std::size_t len = heading.size();
+	for (std::size_t i = 1; i <= len_max; i++)
+		if (tally[0][i] > 0)
+			len += static_cast<std::size_t>(
+			    std::snprintf(report + len, sizeof report - len,
+			                  "Wortlaenge %d: %" PRIu64 "\n",
+			                  static_cast<int>(i), tally[0][i]));
 	// A report that did not arrive is a failure, not a success.
-	if (!put(report, static_cast<std::size_t>(len)))
+	if (!put(report, len))
 		return fail("Fehler beim schreiben der Ausgabe");
 	return 0;
 }
