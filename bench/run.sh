@@ -3,9 +3,10 @@
 # wc -w, on one corpus in the page cache, in interleaved rounds: each round
 # runs every command once, in an order that turns from round to round, so
 # that a machine that is busy for a while slows all of them alike.  Prints
-# each command's median time, its time as a ratio to the read in the same
-# round (median and spread over the rounds), and, given a reference build,
-# the ratio to that in the same round.  Run by hand:
+# the processor and the path that spanstat takes on it, then each command's
+# median time, its time as a ratio to the read in the same round (median
+# and spread over the rounds), and, given a reference, the ratio to that in
+# the same round.  Run by hand:
 #
 #   bench/run.sh                     # a 512 MiB corpus of the system's copyright files
 #   bench/run.sh man                 # ... of its manual pages, every language
@@ -13,14 +14,16 @@
 #
 # The builds are those of the bench preset (cmake --workflow --preset bench:
 # spanstat and its builds with fewer paths, with the project's flags), or
-# the name=binary pairs given after the corpus.  REF=binary adds a reference
-# build to compare with, REF=commit builds one from that commit of this
-# repository into build/bench-ref/COMMIT (once).  PAIRS="a:b ..." adds the
-# ratio of build a to build b in the same round, for other pairs.  ROUNDS
-# sets the number of rounds (9).
+# the name=binary pairs given after the corpus.  REF=commit builds the same
+# builds from that commit of this repository into build/bench-ref/COMMIT
+# (once) and gives each build's ratio to the build of its name there;
+# REF=binary gives every build's ratio to that one binary.  PAIRS="a:b ..."
+# adds the ratio of build a to build b in the same round, for other pairs.
+# ROUNDS sets the number of rounds (15).  The corpora made here stay in
+# ${TMPDIR:-/tmp}/spanstat-bench for the next run, 512 MiB each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-rounds=${ROUNDS:-9}
+rounds=${ROUNDS:-15}
 size=$((512 * 1024 * 1024))
 work=${TMPDIR:-/tmp}/spanstat-bench
 
@@ -37,6 +40,7 @@ make_corpus() {
 	rm -f "$out.part"
 }
 
+made=true
 case "${1:-copyright}" in
 copyright)
 	corpus=$work/copyright.txt
@@ -45,7 +49,9 @@ man)
 	corpus=$work/man.txt
 	make_corpus "$corpus" sh -c 'find /usr/share/man -name "*.gz" -type f | sort | xargs zcat -f' ;;
 *)
-	corpus=$1 ;;
+	corpus=$1 made=false
+	[ -f "$corpus" ] && [ -r "$corpus" ] ||
+		{ echo "$corpus: no such file to read (or say copyright or man)" >&2; exit 1; } ;;
 esac
 shift || true
 
@@ -57,22 +63,33 @@ if [ ${#builds[@]} -eq 0 ]; then
 	done
 	[ ${#builds[@]} -gt 0 ] || { echo "no builds in $dir: cmake --workflow --preset bench" >&2; exit 1; }
 fi
+# Each build's reference, as build=reference pairs of names.
+refs=()
 if [ -n "${REF:-}" ]; then
-	ref=$REF
-	if [ ! -x "$ref" ]; then
+	if [ -f "$REF" ] && [ -x "$REF" ]; then
+		for b in "${builds[@]}"; do refs+=("${b%%=*}=reference"); done
+		builds+=("reference=$REF")
+	else
 		commit=$(git -C "$root" rev-parse --short "$REF^{commit}" 2>/dev/null) ||
 			{ echo "REF=$REF is neither a binary nor a commit" >&2; exit 1; }
-		ref=$root/build/bench-ref/$commit/spanstat
-		if [ ! -x "$ref" ]; then
-			src=$root/build/bench-ref/$commit-src
-			rm -rf "$src" && mkdir -p "$src"
+		# The commit's builds as the bench preset makes them: all its
+		# programs, optimised, without tests.
+		refdir=$root/build/bench-ref/$commit src=$root/build/bench-ref/$commit-src
+		if [ ! -f "$refdir/CMakeCache.txt" ] || [ ! -d "$src" ]; then
+			rm -rf "$src" "$refdir" && mkdir -p "$src"
 			git -C "$root" archive "$commit" | tar -x -C "$src"
-			cmake -S "$src" -B "$root/build/bench-ref/$commit" -G Ninja \
+			cmake -S "$src" -B "$refdir" -G Ninja \
 				-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
-			cmake --build "$root/build/bench-ref/$commit" --target spanstat > /dev/null
 		fi
+		cmake --build "$refdir" > /dev/null
+		for b in "${builds[@]}"; do
+			b=${b%%=*}
+			[ -x "$refdir/$b" ] || continue
+			refs+=("$b=$commit/$b")
+			builds+=("$commit/$b=$refdir/$b")
+		done
+		[ ${#refs[@]} -gt 0 ] || { echo "$commit has none of these builds" >&2; exit 1; }
 	fi
-	builds+=("reference=$ref")
 fi
 for b in "${builds[@]}"; do
 	[ -x "${b#*=}" ] || { echo "${b%%=*}: ${b#*=} is missing" >&2; exit 1; }
@@ -92,6 +109,33 @@ for b in "${builds[@]}"; do
 done
 names+=(wc-C) cmds+=("LC_ALL=C wc -w '$corpus' > /dev/null")
 
+# The path that plain spanstat takes on this processor, as it chooses at
+# start; the builds with fewer paths take theirs.
+flags=" $(sed -n '/^flags[[:space:]]*: /{s///p;q}' /proc/cpuinfo 2>/dev/null || true) "
+has() { for f; do [[ $flags == *" $f "* ]] || return 1; done; }
+case $(uname -m) in
+x86_64)
+	if has avx2 bmi1 bmi2 && { has abm || has lzcnt; }; then
+		if has avx512f avx512bw avx512cd avx512_vpopcntdq; then
+			path=AVX-512
+		else
+			path=AVX2
+		fi
+	else
+		path="generic (SSE2)"
+	fi ;;
+aarch64) path="generic (NEON)" ;;
+*) path="generic (portable code)" ;;
+esac
+cpu=$(lscpu 2>/dev/null | sed -n '/^Model name: */{s///p;q}' || true)
+echo "processor: ${cpu:-$(uname -m)}; spanstat takes its $path path here"
+echo "corpus: $corpus, $rounds rounds"
+if [ -n "${commit:-}" ]; then
+	echo "/ ref: each build's time as a ratio to that of the build of its name at $commit"
+elif [ -n "${REF:-}" ]; then
+	echo "/ ref: each build's time as a ratio to that of $REF"
+fi
+
 cat "$corpus" > /dev/null # into the page cache
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT
@@ -106,9 +150,7 @@ for ((r = 0; r < rounds; r++)); do
 	done
 done
 
-lscpu | sed -n 's/^Model name: *//p' | head -n 1
-echo "corpus: $corpus, $rounds rounds"
-awk -v order="${names[*]}" -v pairs="${PAIRS:-}" '
+awk -v order="${names[*]}" -v pairs="${PAIRS:-}" -v refs="${refs[*]}" '
 	{ t[$1, $2] = $4 - $3; r = $1 + 1 > r ? $1 + 1 : r }
 	function median(a, n,   i, j, x) {
 		for (i = 2; i <= n; i++)
@@ -116,18 +158,23 @@ awk -v order="${names[*]}" -v pairs="${PAIRS:-}" '
 		return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
 	}
 	END {
+		nr = split(refs, pair, " ")
+		for (k = 1; k <= nr; k++) {
+			split(pair[k], ab, "=")
+			refof[ab[1]] = ab[2]
+		}
 		n = split(order, name, " ")
-		printf "%-24s %9s %7s %15s %8s\n", "", "median s", "/ read", "(spread)", "/ ref"
+		printf "%-28s %9s %7s %15s %8s\n", "", "median s", "/ read", "(spread)", "/ ref"
 		for (k = 1; k <= n; k++) {
 			for (i = 1; i <= r; i++) { a[i] = t[i - 1, name[k]]; q[i] = a[i] / t[i - 1, "dd"] }
 			m = median(a, r)
 			mq = median(q, r); lo = q[1]; hi = q[r]
 			ref = ""
-			if ((0, "reference") in t) {
-				for (i = 1; i <= r; i++) p[i] = t[i - 1, name[k]] / t[i - 1, "reference"]
+			if (name[k] in refof) {
+				for (i = 1; i <= r; i++) p[i] = t[i - 1, name[k]] / t[i - 1, refof[name[k]]]
 				ref = sprintf("%8.3f", median(p, r))
 			}
-			printf "%-24s %9.4f %7.2f %7.2f-%-7.2f %s\n", name[k], m, mq, lo, hi, ref
+			printf "%-28s %9.4f %7.2f %7.2f-%-7.2f %s\n", name[k], m, mq, lo, hi, ref
 		}
 		np = split(pairs, pair, " ")
 		for (k = 1; k <= np; k++) {
@@ -137,3 +184,4 @@ awk -v order="${names[*]}" -v pairs="${PAIRS:-}" '
 			printf "%s / %s: %.3f (%.3f-%.3f)\n", ab[1], ab[2], m, p[1], p[r]
 		}
 	}' "$times"
+! $made || echo "the corpus stays for the next run; rm -r '$work' removes it"

@@ -24,7 +24,13 @@ cmake --build "$build" --target gcdloop > /dev/null
 # changes what is found.
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1
 rm -rf "$build/out"
-afl-fuzz -i "$root/fuzz/seeds" -o "$build/out" -x "$root/fuzz/gcdloop.dict" \
+# AFL binds itself to a free processor of the machine, allowed or not: one
+# of the processors this was started on (taskset -c) is taken instead.
+bind=()
+if [ "$(nproc)" -lt "$(nproc --all)" ]; then
+	bind=(-b "$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)")
+fi
+afl-fuzz -i "$root/fuzz/seeds" -o "$build/out" -x "$root/fuzz/gcdloop.dict" "${bind[@]}" \
 	-V "$seconds" -t 1000 -m none -- "$build/gcdloop" > "$build/afl.log" 2>&1 || {
 	tail -20 "$build/afl.log" >&2
 	exit 1

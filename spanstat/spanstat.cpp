@@ -279,6 +279,8 @@ int main()
 	if (pos < fill)
 		lseek(STDIN_FILENO, -static_cast<off_t>(fill - pos), SEEK_CUR);
 	if (namelen == 0) {
+		if (c == EOF && !put("\n", 1)) // the prompt's line is open
+			return fail("Fehler beim schreiben der Ausgabe");
 		std::fputs("Fehler: Kein Dateiname eingegeben.\n", stderr);
 		return 1;
 	}

@@ -333,22 +333,22 @@ const std::string gcd12 = "Groesster Gemeinsamer Teiler = 12\r\n";
 
 INSTANTIATE_TEST_SUITE_P(Terminal, EndOfInput,
                          testing::Values(
-                             // Ctrl-D is not echoed, and gcdloop closes the
-                             // open prompt itself.  The console shows Ctrl-Z as
-                             // ^Z and ends the line at Enter, so the line end
-                             // that gcdloop adds there leaves a blank row.
+                             // Ctrl-D is not echoed, and both programs close
+                             // the open prompt themselves.  The console shows
+                             // Ctrl-Z as ^Z and ends the line at Enter, so the
+                             // line end that they add there leaves a blank
+                             // row.
                              Ended{"GcdloopAfterANumber",
                                    &gcdloop,
                                    {{first, "12\r"}, {after12, end_keys}},
                                    after12 + on_windows("\r\n", "^Z\r\n\r\n") +
                                        gcd12,
                                    0},
-                             // spanstat closes no prompt: after Ctrl-D its
-                             // message follows the prompt on the same row.
+                             // The message stands on a row of its own.
                              Ended{"SpanstatBeforeAName",
                                    &spanstat,
                                    {{prompt, end_keys}},
-                                   prompt + on_windows("", "^Z\r\n") +
+                                   prompt + on_windows("\r\n", "^Z\r\n\r\n") +
                                        "Fehler: Kein Dateiname eingegeben.\r\n",
                                    1}),
                          by_what);

@@ -177,6 +177,9 @@ struct Name {
 	std::string err;
 	int status;
 	std::string left; // what the next reader of standard input gets
+	// Written after the prompt where the input ends before a name: the
+	// line end that a terminal then lacks.
+	std::string ended = "";
 };
 
 void PrintTo(const Name &n, std::ostream *os)
@@ -201,9 +204,10 @@ TEST_P(Names, TakeTheFirstWordAndConsumeItsLine)
 	put(name255, "ein Wort\n");
 	put("a", "abc\n");
 	const auto &p = GetParam();
-	std::string out = prompt + (p.status == 0 ? head + "Wortlaenge 3: 1\n"
-	                                                   "Wortlaenge 4: 1\n"
-	                                          : "");
+	std::string out = prompt + p.ended +
+	                  (p.status == 0 ? head + "Wortlaenge 3: 1\n"
+	                                          "Wortlaenge 4: 1\n"
+	                                 : "");
 	std::string input = p.input, path = "Z:" + dir.string();
 	std::replace(path.begin(), path.end(), '/', '\\');
 	if (auto at = input.find("{dir}"); at != input.npos)
@@ -309,8 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
         Name{"Utf16Name", "\xff\xfe" + utf16(u"Käse.txt\r\nzwei\r\n"),
              on_windows(invalid, ""), windows ? 0 : 1,
              on_windows(std::string(1, '\0'), "") + utf16(u"zwei\r\n")},
-        Name{"NoInput", "", none, 1, ""},
-        Name{"OnlyWhiteSpace", "  \n\n\t \r\n", none, 1, ""},
+        Name{"NoInput", "", none, 1, "", "\n"},
+        Name{"OnlyWhiteSpace", "  \n\n\t \r\n", none, 1, "", "\n"},
+        // Windows: no name in the quotes, but a line end after them.
+        Name{"EmptyQuotes", "\"\"\nzwei\n", on_windows(missing, none), 1,
+             "zwei\n"},
         // Without the check the name would be cut to "a".
         Name{"ZeroByteInName", std::string("a\0b c\nzwei\n", 11), invalid, 1,
              "zwei\n"},
