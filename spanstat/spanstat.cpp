@@ -81,8 +81,7 @@ int main()
 	constexpr std::size_t name_max = 255;
 	constexpr std::size_t line_block = 4096;
 	constexpr std::size_t buf_size = 1024 * 1024;
-	constexpr std::size_t len_max = 99;
-	constexpr std::size_t uncounted = len_max + 1;
+	constexpr std::size_t len_max = 99, uncounted = len_max + 1;
 	constexpr std::string_view heading =
 	    "\nHaeufigkeitsverteilung der Wortlaengen:\n";
 	constexpr std::string_view longest =
@@ -459,10 +458,10 @@ int main()
 	static_assert(by_pairs >= 2 && by_nibbles >= by_pairs,
 	              "marks k + 1 apart are a nibble apart after by_pairs");
 	static_assert(by_nibbles >= 6, "and a byte apart after by_nibbles");
-	constexpr mask per_pair = 0x5555555555555555;
-	constexpr mask sevens = 0x7777777777777777;
-	constexpr mask per_nibble = 0x1111111111111111;
-	constexpr mask low_nibbles = 0x0f0f0f0f0f0f0f0f;
+	// A bit in each pair of bits and in each nibble, 7 in each nibble, the
+	// low half of each byte and the low byte of each 16 bits.
+	constexpr mask pair = 0x5555555555555555, sevens = 0x7777777777777777;
+	constexpr mask nibble = 0x1111111111111111, half = 0x0f0f0f0f0f0f0f0f;
 	constexpr mask low_bytes = 0x00ff00ff00ff00ff;
 	auto as_bytes = [](auto v) really_inline {
 		typedef signed char bytes
@@ -472,11 +471,11 @@ int main()
 	auto nibbles = [&](auto &acc, auto w, unsigned k) really_inline {
 		using lanes = decltype(w);
 		if (k <= by_pairs) {
-			lanes y = w + per_pair;
-			acc[0] += (y >> 1) & per_nibble;
-			acc[1] += (y >> 3) & per_nibble;
+			lanes y = w + pair;
+			acc[0] += (y >> 1) & nibble;
+			acc[1] += (y >> 3) & nibble;
 		} else if (k <= by_nibbles)
-			acc[0] += ((w + sevens) >> 3) & per_nibble;
+			acc[0] += ((w + sevens) >> 3) & nibble;
 		else
 			acc[0] = __builtin_bit_cast(
 			    lanes, as_bytes(acc[0]) + (as_bytes(w) == 0));
@@ -485,7 +484,7 @@ int main()
 	                        bool flush) really_inline {
 		using lanes = std::remove_reference_t<decltype(acc[0])>;
 		auto bytes = [](lanes v) really_inline {
-			return (v & low_nibbles) + ((v >> 4) & low_nibbles);
+			return (v & half) + ((v >> 4) & half);
 		};
 		if (k <= by_nibbles) {
 			acc[2] += bytes(acc[0]) + bytes(acc[1]);
@@ -758,8 +757,7 @@ int main()
 	};
 #else
 	bool use_avx2 = false, use_avx512 = false;
-	auto &avx2 = generic;
-	auto &avx512 = generic;
+	auto &avx2 = generic, &avx512 = generic;
 #endif
 
 	// Bytes short of a row wait in front of the next read's bytes, which
