@@ -18,6 +18,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -131,9 +132,32 @@ int main()
 	// line stays for the next reader.  A name piped as UTF-16 is read the
 	// same way, a unit at a time.
 	HANDLE con = reinterpret_cast<HANDLE>(_get_osfhandle(STDIN_FILENO));
-	DWORD mode;
+	DWORD mode, ids[2];
 	bool console = GetConsoleMode(con, &mode) != 0, units = console;
-	constexpr wchar_t eof_key = 0x1a; // Ctrl-Z
+	constexpr wchar_t eof_key = 0x1a, ctrl_c = 3; // Ctrl-Z, and Ctrl-C
+	// Double-clicked in Explorer, the program gets a console of its own,
+	// which closes when it ends and takes the result along.  So where
+	// standard input is such a console, it waits for Enter before it ends,
+	// whichever way it ends.  From the prompt on the keys are read raw:
+	// Ctrl-C is one of them then, not a signal that would end the program
+	// with another status, and Ctrl-Z ends the wait at once, as does a read
+	// that fails or brings no key (some console hosts end a read so at
+	// Ctrl-C).  Keys typed before the prompt are dropped, or one typed
+	// ahead would end the wait unseen.
+	if (console && GetConsoleProcessList(ids, 2) == 1)
+		std::atexit([] {
+			HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+			DWORD got = 0;
+			wchar_t key = 0;
+			SetConsoleMode(in, 0);
+			FlushConsoleInputBuffer(in);
+			std::printf("Zum Beenden die Eingabetaste druecken.");
+			std::fflush(stdout);
+			while (ReadConsoleW(in, &key, 1, &got, nullptr) &&
+			       got == 1 && key != '\r' && key != ctrl_c &&
+			       key != eof_key)
+				;
+		});
 	wchar_t wide[line_block / 3];
 	DWORD kept = 0; // a high surrogate whose low one is still to come
 	bool ctrl_z = false;
