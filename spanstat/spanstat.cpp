@@ -130,7 +130,9 @@ int main()
 	// code pages, and kept as UTF-8 (at most 3 bytes for each unit of
 	// UTF-16).  A read ends with its line, so what is typed after that
 	// line stays for the next reader.  A name piped as UTF-16 is read the
-	// same way, a unit at a time.
+	// same way, a unit at a time and as bytes: as text the C runtime would
+	// end it at any unit with a byte 0x1a, and fold the bytes CR LF of two
+	// units into one.
 	HANDLE con = reinterpret_cast<HANDLE>(_get_osfhandle(STDIN_FILENO));
 	DWORD mode, ids[2];
 	bool console = GetConsoleMode(con, &mode) != 0, units = console;
@@ -261,13 +263,14 @@ int main()
 	// Notepad and Windows PowerShell lead their UTF-8 with a byte order
 	// mark, which is no part of the name; bytes that only begin one are.
 	// After FF FE (Windows PowerShell's >, Notepad's "Unicode") the line
-	// is UTF-16.
+	// is UTF-16, read as bytes from the next unit on: only so are its units
+	// read whole.
 	std::string_view bom = c == 0xff ? "\xff\xfe" : "\xef\xbb\xbf";
 	while (namelen < bom.size() &&
 	       c == static_cast<unsigned char>(bom[namelen])) {
 		name[namelen++] = static_cast<char>(c);
 		if (namelen == bom.size() && c == 0xfe)
-			units = true;
+			units = _setmode(STDIN_FILENO, _O_BINARY) != -1;
 		c = next();
 	}
 	if (namelen == bom.size())
