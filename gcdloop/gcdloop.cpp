@@ -17,6 +17,8 @@
 #include <string_view>
 #include <unistd.h>
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 using iosize = unsigned; // what read and write take there
 #else
 #include <poll.h>
@@ -35,6 +37,35 @@ int main()
 	constexpr std::string_view invalid =
 	    "Ungueltige Eingabe, bitte eine nicht-negative ganze Zahl "
 	    "eingeben.\n";
+
+#ifdef _WIN32
+	// Double-clicked in Explorer, the program gets a console of its own,
+	// which closes when it ends and takes the result along.  So where
+	// standard input is such a console, it waits for Enter before it ends,
+	// whichever way it ends.  From the prompt on the keys are read raw:
+	// Ctrl-C is one of them then, not a signal that would end the program
+	// with another status, and Ctrl-Z ends the wait at once, as does a read
+	// that fails or brings no key (some console hosts end a read so at
+	// Ctrl-C).  Keys typed before the prompt are dropped, or one typed
+	// ahead would end the wait unseen.
+	DWORD mode, ids[2];
+	constexpr wchar_t eof_key = 0x1a, ctrl_c = 3; // Ctrl-Z, and Ctrl-C
+	if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+	    GetConsoleProcessList(ids, 2) == 1)
+		std::atexit([] {
+			HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+			DWORD got = 0;
+			wchar_t key = 0;
+			SetConsoleMode(in, 0);
+			FlushConsoleInputBuffer(in);
+			std::printf("Zum Beenden die Eingabetaste druecken.");
+			std::fflush(stdout);
+			while (ReadConsoleW(in, &key, 1, &got, nullptr) &&
+			       got == 1 && key != '\r' && key != ctrl_c &&
+			       key != eof_key)
+				;
+		});
+#endif
 
 	// Streams inherited in non-blocking mode are waited on, not given up.
 	auto ready = [](int fd, bool out) {

@@ -18,6 +18,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -28,13 +29,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
-using iosize = unsigned;          // what read and write take there
-constexpr int binary = _O_BINARY; // or the file is read as text
+using iosize = unsigned; // what read and write take there
 constexpr bool windows = true;
 #else
 #include <poll.h>
 using iosize = std::size_t;
-constexpr int binary = 0;
 constexpr bool windows = false;
 #endif
 // The scan has a generic path on every processor, and on x86-64 paths for
@@ -130,11 +129,6 @@ int main()
 		return c == ' ' || (c >= '\t' && c <= '\r');
 	};
 
-	constexpr std::string_view prompt =
-	    "Bitte gib den Dateinamen ein (z.B. text.txt oder Pfad): ";
-	if (!put(prompt.data(), prompt.size()))
-		return fail("Fehler beim schreiben der Ausgabe");
-
 	// The whole line that holds the name is read, so that nothing typed
 	// after the name goes to whoever reads standard input next: at a
 	// terminal, the user's shell.  What follows that line stays unread.
@@ -143,26 +137,53 @@ int main()
 	// way not to take more.  So is a file or a pipe on Windows, where
 	// standard input is text, whose length is not what it took from the
 	// file; a console there is read by lines of what was typed.
-	struct stat st;
-	bool seekable =
-	    fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && binary == 0;
 	char line[line_block];
 	std::size_t pos = 0, fill = 0;
 	bool failed = false;
+	char name[name_max + 1];
+	std::size_t namelen = 0;
+	bool toolong = false;
 #ifdef _WIN32
 	// At a console the name is read as the characters typed, whatever the
 	// code pages, and kept as UTF-8 (at most 3 bytes for each unit of
 	// UTF-16).  A read ends with its line, so what is typed after that
 	// line stays for the next reader.  A name piped as UTF-16 is read the
-	// same way, a unit at a time.
+	// same way, a unit at a time and as bytes: as text the C runtime would
+	// end it at any unit with a byte 0x1a, and fold the bytes CR LF of two
+	// units into one.
 	HANDLE con = reinterpret_cast<HANDLE>(_get_osfhandle(STDIN_FILENO));
-	DWORD mode;
+	DWORD mode, ids[2];
 	bool console = GetConsoleMode(con, &mode) != 0, units = console;
+	constexpr wchar_t eof_key = 0x1a, ctrl_c = 3; // Ctrl-Z, and Ctrl-C
+	// Double-clicked in Explorer, the program gets a console of its own,
+	// which closes when it ends and takes the result along.  So where
+	// standard input is such a console, it waits for Enter before it ends,
+	// whichever way it ends.  From the prompt on the keys are read raw:
+	// Ctrl-C is one of them then, not a signal that would end the program
+	// with another status, and Ctrl-Z ends the wait at once, as does a read
+	// that fails or brings no key (some console hosts end a read so at
+	// Ctrl-C).  Keys typed before the prompt are dropped, or one typed
+	// ahead would end the wait unseen.
+	if (console && GetConsoleProcessList(ids, 2) == 1)
+		std::atexit([] {
+			HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+			DWORD got = 0;
+			wchar_t key = 0;
+			SetConsoleMode(in, 0);
+			FlushConsoleInputBuffer(in);
+			std::printf("Zum Beenden die Eingabetaste druecken.");
+			std::fflush(stdout);
+			while (ReadConsoleW(in, &key, 1, &got, nullptr) &&
+			       got == 1 && key != '\r' && key != ctrl_c &&
+			       key != eof_key)
+				;
+		});
 	wchar_t wide[line_block / 3];
 	DWORD kept = 0; // a high surrogate whose low one is still to come
-	constexpr wchar_t eof_key = 0x1a; // Ctrl-Z
 	bool ctrl_z = false;
-	auto typed = [&]() -> ssize_t {
+	auto refill = [&]() -> ssize_t {
+		if (!units)
+			return get(STDIN_FILENO, line, 1);
 		int n = 0;
 		while (n == 0 && !ctrl_z) {
 			DWORD got = 0;
@@ -183,11 +204,9 @@ int main()
 			// there; an empty read is what Ctrl-C leaves, and the
 			// input goes on.
 			DWORD end = kept + got;
-			for (DWORD i = kept; console && i < end; i++)
-				if (wide[i] == eof_key) {
-					end = i;
-					ctrl_z = true;
-				}
+			auto *z = std::find(wide + kept, wide + end, eof_key);
+			ctrl_z = console && z < wide + end;
+			end = ctrl_z ? static_cast<DWORD>(z - wide) : end;
 			DWORD whole = end;
 			if (!ctrl_z && whole > 0 &&
 			    IS_HIGH_SURROGATE(wide[whole - 1]))
@@ -201,17 +220,54 @@ int main()
 		}
 		return n;
 	};
+	// The name is opened as UTF-16.  Typed at a console or piped as UTF-16
+	// it is what was typed; other bytes of a pipe are in an encoding nobody
+	// tells, so a name with a byte past ASCII is taken as UTF-8 where it is
+	// valid UTF-8, then in the console's code page (the OEM one without a
+	// console), then in the ANSI code page, each only where the one before
+	// found no file.  So a name in the ANSI code page opens, unless as
+	// UTF-8 it names another file that exists.  The file is read as bytes,
+	// not as text.
+	auto open_name = [&] {
+		UINT cp = GetConsoleCP(),
+		     pages[] = {CP_UTF8, cp ? cp : GetOEMCP(), GetACP()};
+		bool ascii = std::all_of(name, name + namelen, [](char b) {
+			return static_cast<unsigned char>(b) < 0x80;
+		});
+		std::size_t tries = units || ascii ? 1 : std::size(pages);
+		int f = -1;
+		errno = ENOENT;
+		for (std::size_t i = 0; i < tries && f < 0 && errno == ENOENT;
+		     i++) {
+			wchar_t w[name_max + 1];
+			if (MultiByteToWideChar(
+			        pages[i], MB_ERR_INVALID_CHARS, name, -1, w,
+			        static_cast<int>(std::size(w))) > 0)
+				f = _wopen(w, _O_RDONLY | _O_BINARY);
+		}
+		return f;
+	};
+#else
+	struct stat st;
+	bool seekable = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+	auto refill = [&] {
+		return get(STDIN_FILENO, line, seekable ? sizeof line : 1);
+	};
+	auto open_name = [&] {
+		int f;
+		while ((f = open(name, O_RDONLY)) < 0 && errno == EINTR)
+			;
+		return f;
+	};
 #endif
+	constexpr std::string_view prompt =
+	    "Bitte gib den Dateinamen ein (z.B. text.txt oder Pfad): ";
+	if (!put(prompt.data(), prompt.size()))
+		return fail("Fehler beim schreiben der Ausgabe");
+
 	auto next = [&]() -> int {
 		if (pos == fill) {
-#ifdef _WIN32
-			ssize_t r = units ? typed()
-			                  : get(STDIN_FILENO, line,
-			                        seekable ? sizeof line : 1);
-#else
-			ssize_t r =
-			    get(STDIN_FILENO, line, seekable ? sizeof line : 1);
-#endif
+			ssize_t r = refill();
 			failed = r < 0;
 			if (r <= 0)
 				return EOF;
@@ -220,22 +276,19 @@ int main()
 		}
 		return static_cast<unsigned char>(line[pos++]);
 	};
-	char name[name_max + 1];
-	std::size_t namelen = 0;
-	bool toolong = false;
 	int c = next();
 #ifdef _WIN32
 	// Notepad and Windows PowerShell lead their UTF-8 with a byte order
 	// mark, which is no part of the name; bytes that only begin one are.
 	// After FF FE (Windows PowerShell's >, Notepad's "Unicode") the line
-	// is UTF-16.
-	constexpr std::string_view utf8 = "\xef\xbb\xbf", utf16 = "\xff\xfe";
-	std::string_view bom = c == 0xff ? utf16 : utf8;
+	// is UTF-16, read as bytes from the next unit on: only so are its units
+	// read whole.
+	std::string_view bom = c == 0xff ? "\xff\xfe" : "\xef\xbb\xbf";
 	while (namelen < bom.size() &&
 	       c == static_cast<unsigned char>(bom[namelen])) {
 		name[namelen++] = static_cast<char>(c);
-		if (bom == utf16 && namelen == bom.size())
-			units = true;
+		if (namelen == bom.size() && c == 0xfe)
+			units = _setmode(STDIN_FILENO, _O_BINARY) != -1;
 		c = next();
 	}
 	if (namelen == bom.size())
@@ -286,42 +339,6 @@ int main()
 	name[namelen] = '\0';
 
 	int fd = -1;
-#ifdef _WIN32
-	// The name is opened as UTF-16.  Typed at a console or piped as UTF-16
-	// it is what was typed; other bytes of a pipe are in an encoding nobody
-	// tells, so a name with a byte past ASCII is taken as UTF-8 where it is
-	// valid UTF-8, then in the console's code page (the OEM one without a
-	// console), then in the ANSI code page, each only where the one before
-	// found no file.  So a name in the ANSI code page opens, unless as
-	// UTF-8 it names another file that exists.
-	auto open_name = [&] {
-		UINT pages[] = {CP_UTF8, GetConsoleCP(), GetACP()};
-		if (pages[1] == 0)
-			pages[1] = GetOEMCP();
-		bool ascii = std::all_of(name, name + namelen, [](char b) {
-			return static_cast<unsigned char>(b) < 0x80;
-		});
-		std::size_t tries = units || ascii ? 1 : std::size(pages);
-		int f = -1;
-		errno = ENOENT;
-		for (std::size_t i = 0; i < tries && f < 0 && errno == ENOENT;
-		     i++) {
-			wchar_t w[name_max + 1];
-			if (MultiByteToWideChar(
-			        pages[i], MB_ERR_INVALID_CHARS, name, -1, w,
-			        static_cast<int>(std::size(w))) > 0)
-				f = _wopen(w, _O_RDONLY | binary);
-		}
-		return f;
-	};
-#else
-	auto open_name = [&] {
-		int f;
-		while ((f = open(name, O_RDONLY)) < 0 && errno == EINTR)
-			;
-		return f;
-	};
-#endif
 	// A cut name could open another file than the one typed, and a zero
 	// byte would cut it as well; no file has such a name.
 	if (toolong)

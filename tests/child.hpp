@@ -5,6 +5,7 @@
 
 #include "program.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -45,7 +46,10 @@ inline std::ostream &operator<<(std::ostream &os, const Result &r)
 // streams are.  By default all three are pipes to the test.
 struct Options {
 	std::string cwd{};
-	bool terminal = false;       // all three streams on a pseudo-terminal
+	bool terminal = false; // all three streams on a pseudo-terminal
+	bool alone = false; // there, under wine, the program is started alone
+	                    // on its console, as a double-click starts it,
+	                    // and not through cmd /c, as from a shell
 	std::string in_file{};       // standard input opened from this path
 	std::string endless{};       // standard input repeats this without end
 	bool in_nonblocking = false; // standard input in non-blocking mode
@@ -218,7 +222,18 @@ class Child
 		std::vector<std::string> emu = emulator();
 		for (const auto &word : emu)
 			argv.push_back(word.c_str());
-		argv.push_back(bin.c_str());
+		// wine gives a program that it starts on a terminal a console
+		// of its own, as Windows gives one to a program double-clicked
+		// in Explorer; one that cmd starts shares the console of cmd,
+		// as from a shell.  cmd takes a Windows path (wine puts the
+		// root of this system at Z:).
+		std::string path = bin;
+		if (windows && opt.terminal && !opt.alone) {
+			argv.insert(argv.end(), {"cmd", "/c"});
+			path.insert(0, "Z:");
+			std::replace(path.begin(), path.end(), '/', '\\');
+		}
+		argv.push_back(path.c_str());
 		argv.push_back(nullptr);
 		execvp(argv[0], const_cast<char *const *>(argv.data()));
 		_exit(127);

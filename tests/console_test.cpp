@@ -289,10 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 const std::string first = intro_line + "\r\n" + P;
 const std::string after12 = first + "12\r\n" + P;
+const std::string after18 = after12 + "18\r\n" + P;
 
 TEST(Terminal, GcdloopDialogue)
 {
-	const std::string after18 = after12 + "18\r\n" + P;
 	EXPECT_EQ(
 	    type_at(gcdloop, Options{.terminal = true},
 	            {{first, "12\r"}, {after12, "18\r"}, {after18, "0\r"}}),
@@ -420,5 +420,83 @@ TEST_F(TerminalLeftover, TheNextLineReachesTheShellWhole)
 	                      shell_prompt + "zweite Zeile\r\n",
 	                  "", 0}));
 }
+
+// Double-clicked in Explorer, a Windows program gets a console of its own,
+// which closes when the program ends, and its result with it; so there the
+// program waits for Enter or Ctrl-Z, whichever way it ended, and then ends
+// as it would have.  wine gives such a console to a program it starts
+// directly on a terminal.  Elsewhere nothing waits.
+//
+// Ctrl-C ends the wait too, but wine's console host cannot show it here:
+// it gives the key to a read only while one waits, and drops it otherwise,
+// and the screen does not tell when the program has begun to read.
+const std::string wait_prompt = "Zum Beenden die Eingabetaste druecken.";
+
+struct Alone {
+	const char *what;
+	const std::string *bin;
+	std::vector<Step> steps; // the dialogue
+	std::string screen;      // at its end, before the wait
+	std::string key;         // typed to end the wait
+	int status;
+};
+
+void PrintTo(const Alone &a, std::ostream *os)
+{
+	*os << a.what;
+}
+
+class ConsoleOfItsOwn : public testing::TestWithParam<Alone>
+{
+};
+
+TEST_P(ConsoleOfItsOwn, WaitsForAKeyBeforeItCloses)
+{
+	const auto &a = GetParam();
+	fs::path dir = scratch_dir("spanstat-tty");
+	std::ofstream(dir / "text.txt") << "Hallo\n";
+	std::vector<Step> steps = a.steps;
+	const std::string screen = a.screen + (windows ? wait_prompt : "");
+	if (windows)
+		steps.push_back({screen, a.key});
+	Result r = type_at(*a.bin,
+	                   Options{.cwd = dir, .terminal = true, .alone = true},
+	                   steps);
+	fs::remove_all(dir);
+	EXPECT_EQ(r, (Result{screen, "", a.status}));
+}
+
+const std::string gcd6 = after18 + "0\r\nGroesster Gemeinsamer Teiler = 6\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, ConsoleOfItsOwn,
+    testing::Values(Alone{"SpanstatEnterAfterTheReport",
+                          &spanstat,
+                          {{prompt, "text.txt\r"}},
+                          prompt + "text.txt\r\n" + report,
+                          "\r",
+                          0},
+                    Alone{"SpanstatCtrlZAfterAnError",
+                          &spanstat,
+                          {{prompt, end_keys}},
+                          prompt + on_windows("", "^Z\r\n") +
+                              "Fehler: Kein Dateiname eingegeben.\r\n",
+                          "\x1a",
+                          1},
+                    Alone{
+                        "GcdloopEnterAfterTheResult",
+                        &gcdloop,
+                        {{first, "12\r"}, {after12, "18\r"}, {after18, "0\r"}},
+                        gcd6,
+                        "\r",
+                        0},
+                    Alone{"GcdloopCtrlZAfterAnError",
+                          &gcdloop,
+                          {{first, end_keys}},
+                          first + on_windows("\r\n", "^Z\r\n\r\n") +
+                              "Fehler: Keine Zahl eingegeben.\r\n",
+                          "\x1a",
+                          1}),
+    by_what);
 
 } // namespace

@@ -199,7 +199,8 @@ TEST_P(Names, TakeTheFirstWordAndConsumeItsLine)
 {
 	for (const char *name :
 	     {"text.txt", "Käse.txt", "Übung.txt", "Straße.txt",
-	      "Neues Textdokument.txt", "Eigene Dateien/Käse.txt"})
+	      "Neues Textdokument.txt", "Eigene Dateien/Käse.txt",
+	      "‚Zitat‘.txt", "Кatze.txt", "Țara.txt"})
 		put(name, "ein Wort\n");
 	put(name255, "ein Wort\n");
 	put("a", "abc\n");
@@ -239,6 +240,18 @@ std::string utf16(std::u16string_view text)
 		s += {static_cast<char>(unit & 0xff),
 		      static_cast<char>(unit >> 8)};
 	return s;
+}
+
+// A name's line piped as UTF-16 LE after FF FE, with a line after it, as
+// Windows PowerShell 5.1 pipes text.  Elsewhere the name is its bytes up to
+// the first byte of white space, and the next reader gets what follows the
+// first byte 0x0a, the zero byte of the line end's unit first.
+Name piped_as_utf16(const char *what, std::u16string_view name,
+                    const std::string &elsewhere)
+{
+	return {what, "\xff\xfe" + utf16(name) + utf16(u"\r\nzwei\r\n"),
+	        on_windows(elsewhere, ""), windows ? 0 : 1,
+	        on_windows(std::string(1, '\0'), "") + utf16(u"zwei\r\n")};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,9 +323,13 @@ INSTANTIATE_TEST_SUITE_P(
         Name{"QuoteNeverClosed", "\"Neues Textdokument.txt\nzwei\n",
              on_windows(missing, invalid), 1, "zwei\n"},
         // Elsewhere its zero bytes are in the name.
-        Name{"Utf16Name", "\xff\xfe" + utf16(u"Käse.txt\r\nzwei\r\n"),
-             on_windows(invalid, ""), windows ? 0 : 1,
-             on_windows(std::string(1, '\0'), "") + utf16(u"zwei\r\n")},
+        piped_as_utf16("Utf16Name", u"Käse.txt", invalid),
+        // Each has a unit whose low byte is 0x1a, the byte that ends input
+        // read as text on Windows.  The high byte of the first, U+201A, is
+        // a blank elsewhere.
+        piped_as_utf16("Utf16LowQuotationMark", u"‚Zitat‘.txt", missing),
+        piped_as_utf16("Utf16Cyrillic", u"Кatze.txt", invalid),
+        piped_as_utf16("Utf16CommaBelow", u"Țara.txt", invalid),
         Name{"NoInput", "", none, 1, "", "\n"},
         Name{"OnlyWhiteSpace", "  \n\n\t \r\n", none, 1, "", "\n"},
         // Windows: no name in the quotes, but a line end after them.
