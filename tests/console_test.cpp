@@ -479,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Alone{"SpanstatCtrlZAfterAnError",
                           &spanstat,
                           {{prompt, end_keys}},
-                          prompt + on_windows("", "^Z\r\n") +
+                          prompt + on_windows("\r\n", "^Z\r\n\r\n") +
                               "Fehler: Kein Dateiname eingegeben.\r\n",
                           "\x1a",
                           1},
