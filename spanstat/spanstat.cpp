@@ -77,16 +77,15 @@ constexpr unsigned steps = 16;
 
 int main()
 {
-	constexpr std::size_t name_max = 255;
-	constexpr std::size_t line_block = 4096;
+	constexpr std::size_t name_max = 255, line_block = 4096;
 	constexpr std::size_t buf_size = 1024 * 1024;
 	constexpr std::size_t len_max = 99, uncounted = len_max + 1;
 	constexpr std::string_view heading =
 	    "\nHaeufigkeitsverteilung der Wortlaengen:\n";
-	constexpr std::string_view longest =
-	    "Wortlaenge 99: 18446744073709551615\n";
 	constexpr std::size_t report_size = 4096;
-	static_assert(report_size > heading.size() + len_max * longest.size(),
+	// The longest line; the terminator stands for its line end.
+	constexpr auto longest = sizeof "Wortlaenge 99: 18446744073709551615";
+	static_assert(report_size > heading.size() + len_max * longest,
 	              "room for every length at the largest count");
 
 	auto fail = [](const char *what) {
@@ -95,10 +94,9 @@ int main()
 	};
 	// A call cut short by a signal is made again, and a stream inherited in
 	// non-blocking mode is waited on, not given up.
-	auto again = [](int fd, bool out) {
+	auto again = []([[maybe_unused]] int fd, [[maybe_unused]] bool out) {
 #ifdef _WIN32
 		// No standard stream is non-blocking there.
-		(void)fd, (void)out;
 		return errno == EINTR;
 #else
 		pollfd p{fd, static_cast<short>(out ? POLLOUT : POLLIN), 0};
@@ -114,15 +112,12 @@ int main()
 				return r;
 	};
 	auto put = [&](const char *s, std::size_t n) {
-		while (n > 0) {
-			ssize_t w =
-			    write(STDOUT_FILENO, s, static_cast<iosize>(n));
-			if (w >= 0) {
-				s += w;
-				n -= static_cast<std::size_t>(w);
-			} else if (!again(STDOUT_FILENO, true))
+		for (ssize_t w; n > 0;)
+			if ((w = write(STDOUT_FILENO, s,
+			               static_cast<iosize>(n))) >= 0)
+				s += w, n -= static_cast<std::size_t>(w);
+			else if (!again(STDOUT_FILENO, true))
 				return false;
-		}
 		return true;
 	};
 	auto iswhite = [](int c) {
@@ -254,10 +249,10 @@ int main()
 		return get(STDIN_FILENO, line, seekable ? sizeof line : 1);
 	};
 	auto open_name = [&] {
-		int f;
-		while ((f = open(name, O_RDONLY)) < 0 && errno == EINTR)
-			;
-		return f;
+		for (;;)
+			if (int f = open(name, O_RDONLY);
+			    f >= 0 || errno != EINTR)
+				return f;
 	};
 #endif
 	constexpr std::string_view prompt =
@@ -368,8 +363,8 @@ int main()
 	// no index is clamped.
 	using table = std::uint64_t[uncounted + block];
 	table tally[lanes_max] = {};
-	std::uint64_t atleast[steps + 2] = {}; // inner words, k or more
-	std::uint64_t run = 0;
+	// The inner words of k bytes or more, and the run.
+	std::uint64_t atleast[steps + 2] = {}, run = 0;
 	using u8x16 = unsigned char __attribute__((vector_size(16)));
 	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
 
@@ -481,8 +476,7 @@ int main()
 	constexpr mask nibble = 0x1111111111111111, half = 0x0f0f0f0f0f0f0f0f;
 	constexpr mask low_bytes = 0x00ff00ff00ff00ff;
 	auto as_bytes = [](auto v) really_inline {
-		typedef signed char bytes
-		    __attribute__((vector_size(sizeof v)));
+		using bytes [[gnu::vector_size(sizeof v)]] = signed char;
 		return __builtin_bit_cast(bytes, v);
 	};
 	auto nibbles = [&](auto &acc, auto w, unsigned k) really_inline {
@@ -587,8 +581,7 @@ int main()
 				if (any(w))
 					longer(x[j], w);
 			}
-			row += n;
-			since += n;
+			row += n, since += n;
 			bool flush = batch % window == 0 || row == all;
 #pragma GCC unroll steps
 			for (unsigned k = 1; k <= steps; k++)
@@ -741,9 +734,8 @@ int main()
 		    __attribute__((target("avx512bw")))
 		{
 			v512 v = _mm512_loadu_si512(q);
-			v512 l = _mm512_sub_epi8(
-			    _mm512_or_si512(v, _mm512_set1_epi8(lower)),
-			    _mm512_set1_epi8(letter));
+			v512 l = _mm512_sub_epi8(v | _mm512_set1_epi8(lower),
+			                         _mm512_set1_epi8(letter));
 			v512 d = _mm512_sub_epi8(v, _mm512_set1_epi8(digit));
 			return mask{_mm512_cmplt_epu8_mask(
 			                l, _mm512_set1_epi8(letters)) |
@@ -790,11 +782,8 @@ int main()
 #endif
 	for (bool more = true; more;) {
 		ssize_t r = get(fd, data, buf_size);
-		if (r < 0) {
-			fail("Fehler beim lesen der Datei");
-			close(fd);
-			return 1;
-		}
+		if (r < 0)
+			return fail("Fehler beim lesen der Datei");
 		std::size_t n = have + static_cast<std::size_t>(r);
 		if (r == 0) {
 			std::memset(data, 0, row_max - have);
@@ -812,12 +801,11 @@ int main()
 	close(fd);
 
 	// The inner words counted in steps join the others, in one table.
-	for (std::size_t i = 1; i < uncounted; i++) {
+	for (std::size_t i = 1; i < uncounted; i++)
 		for (std::size_t j = 1; j < lanes_max; j++)
 			tally[0][i] += tally[j][i];
-		if (i <= steps)
-			tally[0][i] += atleast[i] - atleast[i + 1];
-	}
+	for (unsigned k = 1; k <= steps; k++)
+		tally[0][k] += atleast[k] - atleast[k + 1];
 
 	char report[report_size];
 	std::memcpy(report, heading.data(), heading.size());
