@@ -59,17 +59,41 @@ inline std::chrono::milliseconds startup()
 
 // The programs under test, from programs.cpp: their paths (empty where a
 // test program has none), and the widest path of the build of spanstat
-// under test, where the processor may lack it ("AVX2", "AVX-512").
+// under test, where the processor may lack it ("AVX2", "AVX-512").  A test
+// program of several builds of spanstat has them all in spanstat_builds,
+// each as name=widest=path, split at '|'.
 extern const char *const spanstat_path;
 extern const char *const gcdloop_path;
 extern const char *const widest;
+extern const char *const spanstat_builds;
 
-// Whether the processor runs the widest path of the build under test, as
-// the build itself decides; where it does not, the build takes a path that
-// another build covers.
-inline bool path_runs()
+struct Build {
+	std::string name, widest, path;
+};
+
+inline std::vector<Build> builds()
 {
-	std::string_view path = widest;
+	std::vector<Build> all;
+	std::string_view b = spanstat_builds;
+	while (!b.empty()) {
+		auto bar = b.find('|');
+		std::string_view entry = b.substr(0, bar);
+		b.remove_prefix(bar == b.npos ? b.size() : bar + 1);
+		auto name_end = entry.find('=');
+		auto widest_end = entry.find('=', name_end + 1);
+		all.push_back({std::string(entry.substr(0, name_end)),
+		               std::string(entry.substr(
+		                   name_end + 1, widest_end - name_end - 1)),
+		               std::string(entry.substr(widest_end + 1))});
+	}
+	return all;
+}
+
+// Whether the processor runs the widest path of a build (by default the
+// one under test), as the build itself decides; where it does not, the
+// build takes a path that another build covers.
+inline bool path_runs(std::string_view path = widest)
+{
 #ifdef __x86_64__
 	unsigned id[4];
 	bool avx2 = __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&

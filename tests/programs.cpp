@@ -4,3 +4,4 @@
 extern const char *const spanstat_path = SPANSTAT;
 extern const char *const gcdloop_path = GCDLOOP;
 extern const char *const widest = WIDEST;
+extern const char *const spanstat_builds = SPANSTAT_BUILDS;

@@ -1,0 +1,10 @@
+# Linux on 32-bit ARM (ARMv7 with hardware floating point, Debian's armhf),
+# with Debian's cross compiler; the programs run here under qemu-user, which
+# finds the target's libraries in the sysroot.  qemu-user opens files for
+# its guest as the 64-bit process it is, so a 32-bit off_t would not fail
+# here as it does on a 32-bit machine: the i686 suite, which runs natively,
+# is the one that shows it.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)

@@ -1,0 +1,11 @@
+# Linux on 32-bit x86, with Debian's cross compiler.  An x86-64 kernel runs
+# 32-bit programs itself, so the programs run here natively, with no
+# emulator, and linked statically, so that they need no 32-bit C library on
+# this machine.  That makes this the one suite whose programs open files
+# with the 32-bit system calls of a 32-bit machine: qemu-user opens files
+# for its guest as the 64-bit process it is, and so hides a 32-bit off_t,
+# which here fails on a file past 2 GiB as on a 32-bit machine.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

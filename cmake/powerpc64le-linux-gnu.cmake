@@ -1,0 +1,7 @@
+# Linux on 64-bit little-endian POWER (Debian's ppc64el), with Debian's
+# cross compiler; the programs run here under qemu-user, which finds the
+# target's libraries in the sysroot.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ppc64le)
+set(CMAKE_CXX_COMPILER powerpc64le-linux-gnu-g++)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-ppc64le -L /usr/powerpc64le-linux-gnu)
