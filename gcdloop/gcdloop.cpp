@@ -42,7 +42,7 @@ int main()
 	// Double-clicked in Explorer, the program gets a console of its own,
 	// which closes when it ends and takes the result along.  So where
 	// standard input is such a console, it waits for Enter before it ends,
-	// whichever way it ends.  From the prompt on the keys are read raw:
+	// whichever way it ends.  While it waits the keys are read raw:
 	// Ctrl-C is one of them then, not a signal that would end the program
 	// with another status, and Ctrl-Z ends the wait at once, as does a read
 	// that fails or brings no key (some console hosts end a read so at

@@ -96,11 +96,10 @@ inline bool path_runs(std::string_view path = widest)
 {
 #ifdef __x86_64__
 	unsigned id[4];
-	bool avx2 = __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
-	            (id[2] & bit_LZCNT) != 0 &&
-	            __builtin_cpu_supports("avx2") &&
-	            __builtin_cpu_supports("bmi") &&
-	            __builtin_cpu_supports("bmi2");
+	bool avx2 =
+	    __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
+	    (id[2] & bit_LZCNT) != 0 && __builtin_cpu_supports("avx2") &&
+	    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 	if (path == "AVX2")
 		return avx2;
 	if (path == "AVX-512")
