@@ -116,7 +116,7 @@ has() { for f; do [[ $flags == *" $f "* ]] || return 1; done; }
 case $(uname -m) in
 x86_64)
 	if has avx2 bmi1 bmi2 && { has abm || has lzcnt; }; then
-		if has avx512f avx512bw avx512cd avx512_vpopcntdq; then
+		if has avx512f avx512bw avx512cd avx512vbmi avx512_vpopcntdq; then
 			path=AVX-512
 		else
 			path=AVX2

@@ -370,8 +370,8 @@ int main()
 
 	// The word bytes: letter and the letters after it, once lower has made
 	// upper case lower case, and digit and the digits after it.  word tests
-	// them in a vector of any width; the AVX-512 path tests them with
-	// compares of its own (see there).
+	// them in a vector of any width; the AVX-512 path looks its verdicts
+	// up in a table that word fills (see there).
 	constexpr char lower = 0x20, letter = 'a', letters = 26;
 	constexpr char digit = '0', digits = 10;
 	// Adding 0x80 - letter moves the letters to the bottom of the signed
@@ -602,7 +602,7 @@ int main()
 	//
 	//   path     processors                   a row     settle    count
 	//   AVX-512  x86-64 with F, BW, CD,       8 blocks  by_row    popcounts
-	//            VPOPCNTDQ and AVX2's
+	//            VBMI, VPOPCNTDQ and AVX2's
 	//   AVX2     x86-64 with AVX2, BMI, BMI2  4 blocks  by_block  nibbles
 	//            and LZCNT
 	//   generic  any: SSE2 on x86-64, NEON    2 blocks  by_block  nibbles
@@ -720,44 +720,46 @@ int main()
 	                  __builtin_cpu_supports("avx512f") &&
 	                  __builtin_cpu_supports("avx512bw") &&
 	                  __builtin_cpu_supports("avx512cd") &&
-	                  __builtin_cpu_supports("avx512vpopcntdq");
+	                  __builtin_cpu_supports("avx512vpopcntdq") &&
+	                  __builtin_cpu_supports("avx512vbmi");
 	auto avx512 = [&](const unsigned char *p, std::size_t blocks)
 	    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq,"
-	                          "bmi,lzcnt"),
+	                          "avx512vbmi,bmi,lzcnt"),
 	                   flatten))
 	{
-		using v512 = __m512i;
-		// The ranges of word, compared unsigned straight into a mask:
-		// word itself at 64 bytes GCC 12 makes into a thousand
-		// instructions, a byte at a time.
-		auto classify = [](const unsigned char *q)
-		    __attribute__((target("avx512bw")))
+		// A block's bytes looked up by their low seven bits in a table
+		// of what word says of each, and-not their top bit, since no
+		// byte from 0x80 up is a word byte: fewer instructions than
+		// word's compares, which at 64 bytes GCC 12 makes into a
+		// thousand, a byte at a time.
+		alignas(64) signed char words[128];
+		for (unsigned char b = 0; b < sizeof words; b++)
+			words[b] = word(u8x16{} + b)[0];
+		__m512i low = _mm512_load_si512(words);
+		__m512i high = _mm512_load_si512(words + 64);
+		auto classify = [=](const unsigned char *q)
+		    __attribute__((target("avx512bw,avx512vbmi")))
 		{
-			v512 v = _mm512_loadu_si512(q);
-			v512 l = _mm512_sub_epi8(v | _mm512_set1_epi8(lower),
-			                         _mm512_set1_epi8(letter));
-			v512 d = _mm512_sub_epi8(v, _mm512_set1_epi8(digit));
-			return mask{_mm512_cmplt_epu8_mask(
-			                l, _mm512_set1_epi8(letters)) |
-			            _mm512_cmplt_epu8_mask(
-			                d, _mm512_set1_epi8(digits))};
+			__m512i v = _mm512_loadu_si512(q);
+			return mask{_mm512_movepi8_mask(
+			    _mm512_permutex2var_epi8(low, v, high) & ~v)};
 		};
 		auto lead = [](u64x8 & v) __attribute__((target("avx512cd")))
 		{
 			v = __builtin_bit_cast(
-			    u64x8,
-			    _mm512_lzcnt_epi64(__builtin_bit_cast(v512, ~v)));
+			    u64x8, _mm512_lzcnt_epi64(
+			               __builtin_bit_cast(__m512i, ~v)));
 		};
 		auto popcnt =
 		    [](u64x8 & v) __attribute__((target("avx512vpopcntdq")))
 		{
 			v = __builtin_bit_cast(
-			    u64x8,
-			    _mm512_popcnt_epi64(__builtin_bit_cast(v512, v)));
+			    u64x8, _mm512_popcnt_epi64(
+			               __builtin_bit_cast(__m512i, v)));
 		};
 		auto any = [](const auto &v) __attribute__((target("avx512f")))
 		{
-			v512 m = __builtin_bit_cast(v512, v);
+			__m512i m = __builtin_bit_cast(__m512i, v);
 			return _mm512_test_epi64_mask(m, m) != 0;
 		};
 		return scan(std::type_identity<u64x8>{}, classify,

@@ -106,7 +106,8 @@ inline bool path_runs(std::string_view path = widest)
 		return avx2 && __builtin_cpu_supports("avx512f") &&
 		       __builtin_cpu_supports("avx512bw") &&
 		       __builtin_cpu_supports("avx512cd") &&
-		       __builtin_cpu_supports("avx512vpopcntdq");
+		       __builtin_cpu_supports("avx512vpopcntdq") &&
+		       __builtin_cpu_supports("avx512vbmi");
 #endif
 	return path.empty();
 }
