@@ -36,18 +36,26 @@ constexpr bool windows = true;
 using iosize = std::size_t;
 constexpr bool windows = false;
 #endif
-// The scan has a generic path on every processor, and on x86-64 paths for
-// AVX2 and AVX-512, taken where the processor has them.  Test builds leave
-// the wider ones out (WIDEST, the bits of the widest vectors), or make the
-// generic path portable at any width of the kernel (LANES).
-#if defined(__x86_64__) && !defined(SPANSTAT_PORTABLE)
+// The scan has a path for each vector unit a processor may have, taken at
+// start where the processor has one, and a path on machine words for those
+// that have none.  Test builds leave the wider ones out (WIDEST, the bits of
+// the widest vectors: 0 for machine words alone), or run the kernel at any
+// width on portable vector code (PORTABLE, at LANES).
+#if !defined(SPANSTAT_PORTABLE)
+#if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <immintrin.h>
 #define SPANSTAT_X86
-#elif defined(__aarch64__) && !defined(SPANSTAT_PORTABLE) &&                   \
-    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#elif defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #include <arm_neon.h>
 #define SPANSTAT_NEON
+#elif defined(__arm__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include <arm_neon.h>
+#include <sys/auxv.h>
+#define SPANSTAT_NEON32
+#elif defined(__VSX__)
+#define SPANSTAT_VSX
+#endif
 #endif
 #ifndef SPANSTAT_WIDEST
 #define SPANSTAT_WIDEST 512
@@ -61,9 +69,12 @@ static_assert(portable_lanes == 2 || portable_lanes == 4 || portable_lanes == 8,
               "rows of 2 or 4 lanes count without popcount, of 8 with it");
 
 // The "at least k" steps every block goes through; longer words are rare.
-// At namespace scope, since GCC 12 takes no local constant in a #pragma GCC
-// unroll inside a lambda.
-constexpr unsigned steps = 16;
+// A row of a single lane takes fewer: a step costs there as much for one
+// block as it costs a vector for all of its row.  At namespace scope, since
+// GCC 12 takes no local constant in a #pragma GCC unroll inside a lambda.
+constexpr unsigned steps = 16, scalar_steps = 6;
+static_assert(scalar_steps >= 1 && scalar_steps <= steps,
+              "a step at least, and counters for each");
 
 // Unoptimised, the compilers call what they need not inline, and a vector
 // wider than 16 bytes passed by value in such a call travels in the
@@ -345,33 +356,38 @@ int main()
 	if (fd < 0)
 		return fail("Fehler beim oeffnen der Datei");
 
-	// The file is scanned in blocks of 64 bytes, each turned into a mask
-	// with bit i set where byte i is a letter or a digit.  A word that
-	// touches a border of its block is followed across blocks in run, the
-	// length it has reached (at most 100: no longer word is counted), and
-	// tallied when it ends.  The words inside a block are counted from the
-	// mask alone, with "at least k" steps: w marks byte k of every word at
-	// least k long, and moving the marks on a byte and dropping those on no
-	// word character leaves the words at least k + 1 long.  So atleast[k]
-	// counts the inner words of k bytes or more; the few longer than the
-	// fixed steps are measured one by one.
+	// The file is scanned in blocks, each turned into a mask with bit i set
+	// where byte i is a letter or a digit: 64 bytes for the 64 bits of a
+	// vector path's mask, as many as the bits of a machine word on the
+	// path of machine words.  A word that touches a border of its block is
+	// followed across blocks in run, the length it has reached (at most
+	// 100: no longer word is counted), and tallied when it ends.  The words
+	// inside a block are counted from the mask alone, with "at least k"
+	// steps: w marks byte k of every word at least k long, and moving the
+	// marks on a byte and dropping those on no word character leaves the
+	// words at least k + 1 long.  So atleast[k] counts the inner words of k
+	// bytes or more; the few longer than the fixed steps are measured one
+	// by one.
 	using mask = std::uint64_t;
-	constexpr std::size_t block = 64, lanes_max = 8;
-	constexpr mask ones = ~mask{0};
+	constexpr std::size_t block = 8 * sizeof(mask), lanes_max = 8;
+	using u8x16 = unsigned char __attribute__((vector_size(16)));
+	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
+	static_assert(lanes_max == sizeof(u64x8) / sizeof(mask),
+	              "eight lanes in a row of the widest path");
+	static_assert(uncounted == len_max + 1, "the first length not counted");
 	// A table for each lane, so that the blocks of a row do not wait for
 	// each other's counts; room for a run of 100 and a block more, so that
 	// no index is clamped.
 	using table = std::uint64_t[uncounted + block];
 	table tally[lanes_max] = {};
-	// The inner words of k bytes or more, and the run.
-	std::uint64_t atleast[steps + 2] = {}, run = 0;
-	using u8x16 = unsigned char __attribute__((vector_size(16)));
-	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
+	// The length of a word that runs on into the next block.
+	std::uint64_t run = 0;
 
 	// The word bytes: letter and the letters after it, once lower has made
 	// upper case lower case, and digit and the digits after it.  word tests
-	// them in a vector of any width; the AVX-512 path looks its verdicts
-	// up in a table that word fills (see there).
+	// them in a vector of any width, and in_range in the bytes of a machine
+	// word; the AVX-512 path looks word's verdicts up in a table that word
+	// fills (see there).
 	constexpr char lower = 0x20, letter = 'a', letters = 26;
 	constexpr char digit = '0', digits = 10;
 	// Adding 0x80 - letter moves the letters to the bottom of the signed
@@ -399,24 +415,50 @@ int main()
 		};
 	};
 
+	// A lane's zero bits below its lowest one, and its one bits above its
+	// highest zero.
+#if defined(__riscv) && !defined(__riscv_zbb)
+	// rv64gc has no instructions to count bits, and libgcc's loops for it
+	// took more than all the rest of the scan.  A power of two, and any
+	// number with no two ones side by side, converts to a double without
+	// rounding up to the next power: its exponent is its top one's place.
+	auto top_one = [](std::uint64_t x) really_inline {
+		return static_cast<unsigned>(
+		    (std::bit_cast<std::uint64_t>(
+		         static_cast<double>(x & ~(x >> 1))) >>
+		     52) -
+		    1023);
+	};
+	auto zeros = [=](auto x) really_inline { return top_one(x & -x); };
+	auto ones = [=](auto x) really_inline { return 63 - top_one(~x); };
+#else
+	auto zeros = [](auto x) really_inline {
+		return static_cast<unsigned>(std::countr_zero(x));
+	};
+	auto ones = [](auto x) really_inline {
+		return static_cast<unsigned>(std::countl_one(x));
+	};
+#endif
+
 	// The two ways to settle the words that touch the borders of the
 	// blocks of a row x, with r the run so far and t the tables, leaving
-	// in x the words inside the blocks.  The first goes block by block.
-	auto by_block = [](auto &x, std::uint64_t &r, table *t) really_inline {
-		for (std::size_t i = 0; i < sizeof x / sizeof(mask); i++) {
-			mask m = x[i], past = m + 1;
-			if (m == ones) {
-				r = std::min(r + block,
+	// in x the words inside the blocks.  The first goes block by block, at
+	// any width of a lane's mask.
+	auto by_block = [=](auto &x, std::uint64_t &r, table *t) really_inline {
+		using lane = std::remove_cvref_t<decltype(x[0])>;
+		for (std::size_t i = 0; i < sizeof x / sizeof(lane); i++) {
+			lane m = x[i], past = m + 1;
+			if (m == lane(~lane{0})) {
+				r = std::min(r + 8 * sizeof m,
 				             std::uint64_t{uncounted});
 				x[i] = 0;
 				continue;
 			}
 			// m + 1 clears the run at the bottom and sets the bit
 			// after it; the shift clears the run at the top.
-			t[i]
-			 [r + static_cast<unsigned>(std::countr_zero(past))]++;
-			r = static_cast<unsigned>(std::countl_one(m));
-			x[i] = m & past & (ones >> r);
+			t[i][r + zeros(past)]++;
+			r = ones(m);
+			x[i] = m & past & lane(~lane{0} >> r);
 		}
 	};
 	// The second takes all eight lanes of a row at once, with the path's
@@ -470,23 +512,26 @@ int main()
 	static_assert(by_pairs >= 2 && by_nibbles >= by_pairs,
 	              "marks k + 1 apart are a nibble apart after by_pairs");
 	static_assert(by_nibbles >= 6, "and a byte apart after by_nibbles");
-	// A bit in each pair of bits and in each nibble, 7 in each nibble, the
-	// low half of each byte and the low byte of each 16 bits.
-	constexpr mask pair = 0x5555555555555555, sevens = 0x7777777777777777;
-	constexpr mask nibble = 0x1111111111111111, half = 0x0f0f0f0f0f0f0f0f;
-	constexpr mask low_bytes = 0x00ff00ff00ff00ff;
+	// A bit in each pair of bits and in each nibble of a lane's mask, the
+	// low half of each byte and the low byte of each 16 bits, at any width
+	// of the mask.
+	auto every = [](auto w, unsigned pattern) really_inline {
+		using lane = std::remove_cvref_t<decltype(w[0])>;
+		return lane(~lane{0} / pattern);
+	};
 	auto as_bytes = [](auto v) really_inline {
 		using bytes [[gnu::vector_size(sizeof v)]] = signed char;
 		return __builtin_bit_cast(bytes, v);
 	};
 	auto nibbles = [&](auto &acc, auto w, unsigned k) really_inline {
 		using lanes = decltype(w);
+		auto nibble = every(w, 15);
 		if (k <= by_pairs) {
-			lanes y = w + pair;
+			lanes y = w + every(w, 3);
 			acc[0] += (y >> 1) & nibble;
 			acc[1] += (y >> 3) & nibble;
 		} else if (k <= by_nibbles)
-			acc[0] += ((w + sevens) >> 3) & nibble;
+			acc[0] += ((w + nibble * 7) >> 3) & nibble;
 		else
 			acc[0] = __builtin_bit_cast(
 			    lanes, as_bytes(acc[0]) + (as_bytes(w) == 0));
@@ -494,7 +539,8 @@ int main()
 	auto nibbles_fold = [&](auto &acc, unsigned k, std::size_t since,
 	                        bool flush) really_inline {
 		using lanes = std::remove_reference_t<decltype(acc[0])>;
-		auto bytes = [](lanes v) really_inline {
+		auto half = every(acc[0], 17);
+		auto bytes = [=](lanes v) really_inline {
 			return (v & half) + ((v >> 4) & half);
 		};
 		if (k <= by_nibbles) {
@@ -507,36 +553,40 @@ int main()
 		              ? acc[2]
 		              : __builtin_bit_cast(lanes, -as_bytes(acc[0]));
 		acc[0] = acc[2] = lanes{};
-		// Eight bytes of at most 255 add up in the top 16 bits of a
-		// product.
+		// The bytes of a lane, each at most 255, add up in the top 16
+		// bits of a product.
+		auto low_bytes = every(b, 257);
+		constexpr unsigned top16 = 8 * sizeof b[0] - 16;
 		b = ((b & low_bytes) + ((b >> 8) & low_bytes)) *
-		        0x0001000100010001 >>
-		    48;
-		return k <= by_nibbles ? b : since * sizeof(mask) - b;
+		        every(b, 0xffff) >>
+		    top16;
+		return k <= by_nibbles ? b : since * sizeof b[0] - b;
 	};
 	// How many rows the counters take before they fold: a batch, each of
 	// whose rows adds at most 1 to a nibble, and a window of batches, each
 	// of whose rows adds at most 4 to a byte (two nibbles of a pair each)
 	// and, from step by_nibbles + 1 on, counts a signed byte down by 1.
 	constexpr std::size_t rows = 15, window = 4;
+	static_assert(rows >= 1 && window >= 1,
+	              "a batch takes a row, and a window a batch");
 	static_assert(rows <= 15, "a nibble holds the rows of a batch");
 	static_assert(window * rows * 4 <= 255,
 	              "a byte, the pairs of a window");
 	static_assert(window * rows <= 127, "a signed byte, its count-down");
 
-	// w marks the inner words of the row x longer than the fixed steps.
-	auto longer = [&](const auto &x, const auto &w) really_inline {
-		for (std::size_t i = 0; i < sizeof w / sizeof(mask); i++)
-			for (mask v = w[i]; v != 0;
-			     v &= v - 1, atleast[steps + 1]++)
-				tally[0][steps +
-				         static_cast<unsigned>(std::countr_one(
-				             x[i] >> std::countr_zero(v)))]++;
+	// w marks the inner words of the row x longer than the k steps, which
+	// these are counted into.
+	auto longer = [&](const auto &x, const auto &w, unsigned k,
+	                  std::uint64_t &these) really_inline {
+		for (std::size_t i = 0; i < sizeof w / sizeof w[0]; i++)
+			for (auto v = w[i]; v != 0; v &= v - 1, these++)
+				tally[0][k + zeros(~(x[i] >> zeros(v)))]++;
 	};
 
 	// The kernel: rows of blocks side by side in the lanes of a vector of
 	// the type lanes.  A path hands it these primitives:
-	//   mask classify(const unsigned char *p): the mask of the block at p;
+	//   lane classify(const unsigned char *p): the mask of the block at
+	//     p, of as many bytes as the bits of a lane;
 	//   void settle(lanes &x, std::uint64_t &run, table *t): tallies the
 	//     words of the row x that touch its blocks' borders, lane i into
 	//     t[i], and leaves in x the words inside the blocks (by_block, or
@@ -550,113 +600,148 @@ int main()
 	//   bool any(const lanes &v): whether any lane of v is non-zero.
 	// A batch of rows is classified before its masks are loaded a row at a
 	// time: loaded straight after they were stored one by one, they would
-	// wait for the stores.  It takes the whole rows of the blocks it is
-	// given, and returns how many blocks that is.
+	// wait for the stores.  It takes the whole rows of the n bytes at p,
+	// and returns how many bytes that is.
 	auto scan = [&]<class lanes>(std::type_identity<lanes>, auto classify,
 	                             auto settle, auto count, auto fold,
 	                             auto any, const unsigned char *p,
-	                             std::size_t blocks) really_inline {
-		constexpr std::size_t width = sizeof(lanes) / sizeof(mask);
+	                             std::size_t n) really_inline {
+		using lane = std::remove_cvref_t<decltype(lanes{}[0])>;
+		constexpr std::size_t width = sizeof(lanes) / sizeof(lane);
+		constexpr std::size_t bytes = 8 * sizeof(lane);
 		static_assert(width <= lanes_max, "a table for each lane");
-		std::size_t all = blocks / width;
-		lanes acc[steps + 1][3] = {}, sum[steps + 1] = {};
-		std::uint64_t r = run;
+		static_assert(bytes <= block, "a table's room for a block");
+		constexpr unsigned upto = width > 1 ? steps : scalar_steps;
+		std::size_t all = n / (width * bytes);
+		lanes acc[upto + 1][3] = {}, sum[upto + 1] = {};
+		std::uint64_t r = run, atleast[upto + 2] = {};
 		table *t = tally;
 		for (std::size_t row = 0, batch = 1, since = 0; row < all;
 		     batch++) {
-			std::size_t n = std::min(rows, all - row);
+			std::size_t some = std::min(rows, all - row);
 			lanes x[rows];
-			for (std::size_t j = 0; j < n; j++, p += width * block)
+			for (std::size_t j = 0; j < some;
+			     j++, p += width * bytes)
 				for (std::size_t i = 0; i < width; i++)
-					x[j][i] = classify(p + i * block);
-			for (std::size_t j = 0; j < n; j++)
+					x[j][i] = classify(p + i * bytes);
+			for (std::size_t j = 0; j < some; j++)
 				settle(x[j], r, t);
-			for (std::size_t j = 0; j < n; j++) {
+			for (std::size_t j = 0; j < some; j++) {
 				lanes w = x[j] & ~(x[j] << 1);
 #pragma GCC unroll steps
-				for (unsigned k = 1; k <= steps; k++) {
+				for (unsigned k = 1; k <= upto; k++) {
 					count(acc[k], w, k);
 					w = w << 1 & x[j];
 				}
 				if (any(w))
-					longer(x[j], w);
+					longer(x[j], w, upto,
+					       atleast[upto + 1]);
 			}
-			row += n, since += n;
+			row += some, since += some;
 			bool flush = batch % window == 0 || row == all;
 #pragma GCC unroll steps
-			for (unsigned k = 1; k <= steps; k++)
+			for (unsigned k = 1; k <= upto; k++)
 				sum[k] += fold(acc[k], k, since, flush);
 			since = flush ? 0 : since;
 		}
-		for (unsigned k = 1; k <= steps; k++)
+		// The inner words of k bytes or more, less those of k + 1 or
+		// more, are those of k bytes.
+		for (unsigned k = 1; k <= upto; k++)
 			for (std::size_t i = 0; i < width; i++)
 				atleast[k] += sum[k][i];
+		for (unsigned k = 1; k <= upto; k++)
+			tally[0][k] += atleast[k] - atleast[k + 1];
 		run = r;
-		return all * width;
+		return all * width * bytes;
 	};
 
 	// The paths, each a block: the processors it needs, checked beside
 	// the target it is built for, its primitives, always named bits (the
 	// mask of a block's compares) or classify, lead, popcnt and any, and
-	// its scan.  The first the processor has is taken:
+	// its scan.  The widest the processor has is taken:
 	//
 	//   path     processors                   a row     settle    count
 	//   AVX-512  x86-64 with F, BW, CD,       8 blocks  by_row    popcounts
 	//            VBMI, VPOPCNTDQ and AVX2's
-	//   AVX2     x86-64 with AVX2, BMI, BMI2  4 blocks  by_block  nibbles
+	//   AVX2     x86 with AVX2, BMI, BMI2     4 blocks  by_block  nibbles
 	//            and LZCNT
-	//   generic  any: SSE2 on x86-64, NEON    2 blocks  by_block  nibbles
-	//            on 64-bit ARM, else portable
+	//   128      x86 with SSE2, ARM with      2 blocks  by_block  nibbles
+	//            NEON, IBM Z with its vector
+	//            facility, POWER with VSX
+	//   scalar   any, on its machine words    1 block   by_block  nibbles
 	//
-	// A portable build runs the generic path at 2, 4 or 8 lanes on
+	// A portable build runs the 128-bit path at 2, 4 or 8 lanes on
 	// portable primitives, so that a test of it covers the shape of each
 	// path on every machine.
-	auto generic = [&](const unsigned char *p, std::size_t blocks) {
-		using lanes = mask
-		    __attribute__((vector_size(portable_lanes * sizeof(mask))));
-#if defined(SPANSTAT_X86)
-		auto bits = [](const auto &is) really_inline {
-			mask m = 0;
-			for (std::size_t i = 0; i < std::size(is); i++)
-				m |= mask{static_cast<unsigned>(
-				         _mm_movemask_epi8(
-				             std::bit_cast<__m128i>(is[i])))}
-				     << i * sizeof is[i];
-			return m;
+
+	// A multiply gathers the top bits of the bytes of a machine word f into
+	// the top byte of the product, byte i's at bit i, each partial product
+	// in a place of its own, so that none carries.  A big-endian processor
+	// holds byte i of memory in the register's byte n - 1 - i.
+	auto gather = [](auto f) really_inline {
+		using reg = decltype(f);
+		constexpr std::size_t n = sizeof f;
+		constexpr bool big = std::endian::native == std::endian::big;
+		constexpr reg each = ~reg{0} / 0xff;
+		reg by = 0;
+		for (std::size_t i = 0; i < n; i++)
+			by |= reg{1}
+			      << (big ? 8 * n - 1 - 9 * i : 7 * (n - 1 - i));
+		return (big ? f >> 7 & each : f & each << 7) * by >> 7 * n;
+	};
+
+	// The path for a processor without a vector unit tests the bytes of a
+	// machine word at once, each below 0x80 so that no sum carries into
+	// the next byte: x + 0x80 - from sets the top bit of a byte x from from
+	// on, and x + 0x80 - from - count from from + count on.  Its blocks are
+	// as many bytes as the bits of its word, and start aligned (see buf).
+	auto scalar = [&](const unsigned char *p, std::size_t n) {
+		using reg = std::uintptr_t;
+		using lanes = reg __attribute__((vector_size(sizeof(reg))));
+		constexpr reg each = ~reg{0} / 0xff, top = each << 7;
+		auto in = [](reg x, char from, char count) really_inline {
+			return (x + each * static_cast<reg>(0x80 - from)) ^
+			       (x +
+			        each * static_cast<reg>(0x80 - from - count));
 		};
-#elif defined(SPANSTAT_NEON)
-		// The compares, each byte weighted by its bit in a byte of the
-		// mask, add up pairwise into the mask.
-		auto bits = [](const auto &is) really_inline {
-			constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
-			                          1, 2, 4, 8, 16, 32, 64, 128};
-			uint8x16_t v[block / sizeof weight];
-			for (std::size_t i = 0; i < std::size(v); i++)
-				v[i] = std::bit_cast<uint8x16_t>(
-				    std::bit_cast<u8x16>(is[i]) & weight);
-			uint8x16_t s = vpaddq_u8(vpaddq_u8(v[0], v[1]),
-			                         vpaddq_u8(v[2], v[3]));
-			return mask{vgetq_lane_u64(
-			    vreinterpretq_u64_u8(vpaddq_u8(s, s)), 0)};
-		};
-#else
-		// A multiply moves the top bits of eight bytes into the top
-		// byte, each to its own place and without carries.
-		auto bits = [](const auto &is) really_inline {
-			mask part[block / sizeof(mask)], m = 0;
-			std::memcpy(part, is, sizeof part);
-			for (std::size_t i = 0; i < std::size(part); i++) {
-				if constexpr (std::endian::native ==
-				              std::endian::big)
-					part[i] = __builtin_bswap64(part[i]);
-				m |= ((part[i] & 0x8080808080808080) *
-				          0x0002040810204081 >>
-				      56)
-				     << 8 * i;
+		auto classify = [&](const unsigned char *q) really_inline {
+			q = static_cast<const unsigned char *>(
+			    __builtin_assume_aligned(q, sizeof(reg)));
+			reg m = 0;
+			for (std::size_t i = 0; i < 8; i++) {
+				reg v, x;
+				std::memcpy(&v, q + i * sizeof v, sizeof v);
+				x = v & ~top;
+				m |= gather((in(x | each * lower, letter,
+				                letters) |
+				             in(x, digit, digits)) &
+				            ~v)
+				     << i * sizeof v;
 			}
 			return m;
 		};
-#endif
+		// Bytes are compared at once only in vectors: every step
+		// counts on nibbles.
+		auto count = [&](auto &acc, lanes w, unsigned k) really_inline {
+			nibbles(acc, w, k < by_nibbles ? k : by_nibbles);
+		};
+		auto fold = [&](auto &acc, unsigned k, std::size_t since,
+		                bool flush) really_inline {
+			return nibbles_fold(
+			    acc, k < by_nibbles ? k : by_nibbles, since, flush);
+		};
+		auto any = [](const lanes &v)
+		               really_inline { return v[0] != 0; };
+		return scan(std::type_identity<lanes>{}, classify, by_block,
+		            count, fold, any, p, n);
+	};
+
+	// The 128-bit path: the kernel at portable_lanes lanes on the bits of
+	// the processor's vector unit.
+	[[maybe_unused]] auto generic = [&](auto bits, const unsigned char *p,
+	                                    std::size_t n) really_inline {
+		using lanes = mask
+		    __attribute__((vector_size(portable_lanes * sizeof(mask))));
 		auto classify = by_vectors(std::type_identity<u8x16>{}, bits);
 		auto lead = [](u64x8 &v) really_inline {
 			for (std::size_t i = 0; i < lanes_max; i++)
@@ -676,21 +761,99 @@ int main()
 			return scan(std::type_identity<u64x8>{}, classify,
 			            by_row(lead, popcnt, any),
 			            popcounts(popcnt), popcounts_fold, any, p,
-			            blocks);
+			            n);
 		else
 			return scan(std::type_identity<lanes>{}, classify,
-			            by_block, nibbles, nibbles_fold, any, p,
-			            blocks);
+			            by_block, nibbles, nibbles_fold, any, p, n);
 	};
+	// The compares' top bits gathered on machine words.
+	[[maybe_unused]] auto portable = [=](const auto &is) really_inline {
+		mask part[block / sizeof(mask)], m = 0;
+		std::memcpy(part, is, sizeof part);
+		for (std::size_t i = 0; i < std::size(part); i++)
+			m |= gather(part[i]) << 8 * i;
+		return m;
+	};
+#if defined(SPANSTAT_X86)
+	bool use128 = widest >= 128 && __builtin_cpu_supports("sse2");
+	auto vec128 = [&](const unsigned char *p, std::size_t n)
+	    __attribute__((target("sse2"), flatten))
+	{
+		auto bits = [](const auto &is) __attribute__((target("sse2")))
+		{
+			mask m = 0;
+			for (std::size_t i = 0; i < std::size(is); i++)
+				m |= mask{static_cast<unsigned>(
+				         _mm_movemask_epi8(
+				             std::bit_cast<__m128i>(is[i])))}
+				     << i * sizeof is[i];
+			return m;
+		};
+		return generic(bits, p, n);
+	};
+#elif defined(SPANSTAT_NEON)
+	constexpr bool use128 = widest >= 128; // every 64-bit ARM has NEON
+	auto vec128 = [&](const unsigned char *p, std::size_t n) {
+		// The compares, each byte weighted by its bit in a byte of the
+		// mask, add up pairwise into the mask.
+		auto bits = [](const auto &is) really_inline {
+			constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
+			                          1, 2, 4, 8, 16, 32, 64, 128};
+			uint8x16_t v[block / sizeof weight];
+			for (std::size_t i = 0; i < std::size(v); i++)
+				v[i] = std::bit_cast<uint8x16_t>(
+				    std::bit_cast<u8x16>(is[i]) & weight);
+			uint8x16_t s = vpaddq_u8(vpaddq_u8(v[0], v[1]),
+			                         vpaddq_u8(v[2], v[3]));
+			return mask{vgetq_lane_u64(
+			    vreinterpretq_u64_u8(vpaddq_u8(s, s)), 0)};
+		};
+		return generic(bits, p, n);
+	};
+#elif defined(SPANSTAT_NEON32)
+	bool use128 =
+	    widest >= 128 && (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
+	auto vec128 = [&](const unsigned char *p, std::size_t n)
+	    __attribute__((target("fpu=neon"), flatten))
+	{
+		// As on 64-bit ARM, in the halves of the vectors.
+		auto bits =
+		    [](const auto &is) __attribute__((target("fpu=neon")))
+		{
+			constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
+			                          1, 2, 4, 8, 16, 32, 64, 128};
+			uint8x8_t v[block / sizeof weight];
+			for (std::size_t i = 0; i < std::size(v); i++) {
+				uint8x16_t w = std::bit_cast<uint8x16_t>(
+				    std::bit_cast<u8x16>(is[i]) & weight);
+				v[i] =
+				    vpadd_u8(vget_low_u8(w), vget_high_u8(w));
+			}
+			uint8x8_t s = vpadd_u8(vpadd_u8(v[0], v[1]),
+			                       vpadd_u8(v[2], v[3]));
+			return mask{vget_lane_u64(vreinterpret_u64_u8(s), 0)};
+		};
+		return generic(bits, p, n);
+	};
+#elif defined(SPANSTAT_VSX) || defined(SPANSTAT_PORTABLE)
+	// Every POWER processor that runs little-endian has VSX.
+	constexpr bool use128 = widest >= 128;
+	auto vec128 = [&](const unsigned char *p, std::size_t n) {
+		return generic(portable, p, n);
+	};
+#else
+	constexpr bool use128 = false;
+	auto &vec128 = scalar;
+#endif
 
 #ifdef SPANSTAT_X86
 	unsigned id[4];
-	bool use_avx2 = widest >= 256 && __builtin_cpu_supports("avx2") &&
-	                __builtin_cpu_supports("bmi") &&
-	                __builtin_cpu_supports("bmi2") &&
-	                __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
-	                (id[2] & bit_LZCNT) != 0;
-	auto avx2 = [&](const unsigned char *p, std::size_t blocks)
+	bool use256 =
+	    widest >= 256 && use128 && __builtin_cpu_supports("avx2") &&
+	    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+	    __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
+	    (id[2] & bit_LZCNT) != 0;
+	auto vec256 = [&](const unsigned char *p, std::size_t n)
 	    __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten))
 	{
 		using u8x32 = unsigned char __attribute__((vector_size(32)));
@@ -713,16 +876,17 @@ int main()
 			return _mm256_testz_si256(m, m) == 0;
 		};
 		return scan(std::type_identity<u64x4>{}, classify, by_block,
-		            nibbles, nibbles_fold, any, p, blocks);
+		            nibbles, nibbles_fold, any, p, n);
 	};
 
-	bool use_avx512 = widest >= 512 && use_avx2 &&
-	                  __builtin_cpu_supports("avx512f") &&
-	                  __builtin_cpu_supports("avx512bw") &&
-	                  __builtin_cpu_supports("avx512cd") &&
-	                  __builtin_cpu_supports("avx512vpopcntdq") &&
-	                  __builtin_cpu_supports("avx512vbmi");
-	auto avx512 = [&](const unsigned char *p, std::size_t blocks)
+#ifdef __x86_64__
+	bool use512 = widest >= 512 && use256 &&
+	              __builtin_cpu_supports("avx512f") &&
+	              __builtin_cpu_supports("avx512bw") &&
+	              __builtin_cpu_supports("avx512cd") &&
+	              __builtin_cpu_supports("avx512vpopcntdq") &&
+	              __builtin_cpu_supports("avx512vbmi");
+	auto vec512 = [&](const unsigned char *p, std::size_t n)
 	    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq,"
 	                          "avx512vbmi,bmi,lzcnt"),
 	                   flatten))
@@ -764,50 +928,52 @@ int main()
 		};
 		return scan(std::type_identity<u64x8>{}, classify,
 		            by_row(lead, popcnt, any), popcounts(popcnt),
-		            popcounts_fold, any, p, blocks);
+		            popcounts_fold, any, p, n);
 	};
 #else
-	bool use_avx2 = false, use_avx512 = false;
-	auto &avx2 = generic, &avx512 = generic;
+	// The 32-bit processors are left their AVX2.
+	constexpr bool use512 = false;
+	auto &vec512 = vec256;
+#endif
+#else
+	constexpr bool use256 = false, use512 = false;
+	auto &vec256 = scalar, &vec512 = scalar;
 #endif
 
-	// Bytes short of a row wait in front of the next read's bytes, which
-	// always go to the same aligned place; at the end of the file they are
-	// padded with separators to a row of any width, which also ends a word
-	// still open.
+	// Bytes short of a row wait at the start of the buffer, and the next
+	// read's bytes follow them, so that every scan starts aligned; at the
+	// end of the file they are padded with separators to a row of any
+	// width, which also ends a word still open.
 	constexpr std::size_t row_max = lanes_max * block;
+	static_assert(buf_size >= row_max, "a read brings at least a row");
 	alignas(row_max) static unsigned char buf[row_max + buf_size];
-	unsigned char *const data = buf + row_max;
 	std::size_t have = 0;
 #ifdef POSIX_FADV_SEQUENTIAL
 	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
 	for (bool more = true; more;) {
-		ssize_t r = get(fd, data, buf_size);
+		ssize_t r = get(fd, buf + have, buf_size);
 		if (r < 0)
 			return fail("Fehler beim lesen der Datei");
 		std::size_t n = have + static_cast<std::size_t>(r);
 		if (r == 0) {
-			std::memset(data, 0, row_max - have);
+			std::memset(buf + have, 0, row_max - have);
 			n = row_max;
 			more = false;
 		}
-		const unsigned char *from = data - have;
-		std::size_t blocks = n / block;
-		std::size_t used = block * (use_avx512 ? avx512(from, blocks)
-		                            : use_avx2 ? avx2(from, blocks)
-		                                       : generic(from, blocks));
+		std::size_t used = use512   ? vec512(buf, n)
+		                   : use256 ? vec256(buf, n)
+		                   : use128 ? vec128(buf, n)
+		                            : scalar(buf, n);
 		have = n - used;
-		std::memmove(data - have, from + used, have);
+		std::memmove(buf, buf + used, have);
 	}
 	close(fd);
 
-	// The inner words counted in steps join the others, in one table.
+	// The lanes' tables join in one.
 	for (std::size_t i = 1; i < uncounted; i++)
 		for (std::size_t j = 1; j < lanes_max; j++)
 			tally[0][i] += tally[j][i];
-	for (unsigned k = 1; k <= steps; k++)
-		tally[0][k] += atleast[k] - atleast[k + 1];
 
 	char report[report_size];
 	std::memcpy(report, heading.data(), heading.size());
