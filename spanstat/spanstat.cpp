@@ -183,8 +183,18 @@ int main()
 		while (n == 0 && !ctrl_z) {
 			DWORD got = 0;
 			if (!console) {
-				ssize_t r = get(STDIN_FILENO, wide + kept, 2);
-				if (r < 2)
+				// A pipe gives a byte alone where its writer's
+				// write ended inside a unit; only the end of
+				// the input leaves a unit unfinished.
+				auto *unit =
+				    reinterpret_cast<char *>(wide + kept);
+				std::size_t have = 0;
+				ssize_t r = 0;
+				while (have < 2 &&
+				       (r = get(STDIN_FILENO, unit + have,
+				                2 - have)) > 0)
+					have += static_cast<std::size_t>(r);
+				if (have < 2)
 					return r < 0 ? -1 : 0;
 				got = 1;
 			} else if (!ReadConsoleW(

@@ -46,12 +46,14 @@ class Spanstat : public testing::Test
 
 	// Types input and checks the result, with cat reading standard input
 	// after spanstat, so that what spanstat left unread follows the
-	// report; once through a pipe and once from a regular file.
+	// report; once through a pipe (written a byte at a time where bytewise)
+	// and once from a regular file.
 	void expect_left(const std::string &input, Result want,
-	                 const std::string &left) const
+	                 const std::string &left, bool bytewise = false) const
 	{
 		want.out += left;
-		Options opt{.cwd = dir, .then_cat = true};
+		Options opt{
+		    .cwd = dir, .in_bytewise = bytewise, .then_cat = true};
 		EXPECT_EQ(run(bin, input, opt), want) << "through a pipe";
 		put("stdin", input);
 		opt.in_file = dir / "stdin";
@@ -180,6 +182,7 @@ struct Name {
 	// Written after the prompt where the input ends before a name: the
 	// line end that a terminal then lacks.
 	std::string ended = "";
+	bool bytewise = false; // piped a byte at a time
 };
 
 void PrintTo(const Name &n, std::ostream *os)
@@ -213,7 +216,7 @@ TEST_P(Names, TakeTheFirstWordAndConsumeItsLine)
 	std::replace(path.begin(), path.end(), '/', '\\');
 	if (auto at = input.find("{dir}"); at != input.npos)
 		input.replace(at, 5, path);
-	expect_left(input, expect(out, p.err, p.status), p.left);
+	expect_left(input, expect(out, p.err, p.status), p.left, p.bytewise);
 }
 
 const std::string missing = "Fehler beim oeffnen der Datei: No such file or "
@@ -245,13 +248,17 @@ std::string utf16(std::u16string_view text)
 // A name's line piped as UTF-16 LE after FF FE, with a line after it, as
 // Windows PowerShell 5.1 pipes text.  Elsewhere the name is its bytes up to
 // the first byte of white space, and the next reader gets what follows the
-// first byte 0x0a, the zero byte of the line end's unit first.
+// first byte 0x0a, the zero byte of the line end's unit first.  Piped a byte
+// at a time, as a writer whose writes end inside units may pipe it, each
+// unit reaches spanstat in two reads.
 Name piped_as_utf16(const char *what, std::u16string_view name,
-                    const std::string &elsewhere)
+                    const std::string &elsewhere, bool bytewise = false)
 {
-	return {what, "\xff\xfe" + utf16(name) + utf16(u"\r\nzwei\r\n"),
-	        on_windows(elsewhere, ""), windows ? 0 : 1,
-	        on_windows(std::string(1, '\0'), "") + utf16(u"zwei\r\n")};
+	Name n{what, "\xff\xfe" + utf16(name) + utf16(u"\r\nzwei\r\n"),
+	       on_windows(elsewhere, ""), windows ? 0 : 1,
+	       on_windows(std::string(1, '\0'), "") + utf16(u"zwei\r\n")};
+	n.bytewise = bytewise;
+	return n;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,6 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
         piped_as_utf16("Utf16LowQuotationMark", u"‚Zitat‘.txt", missing),
         piped_as_utf16("Utf16Cyrillic", u"Кatze.txt", invalid),
         piped_as_utf16("Utf16CommaBelow", u"Țara.txt", invalid),
+        piped_as_utf16("Utf16UnitsSplitAcrossWrites", u"Käse.txt", invalid,
+                       true),
         Name{"NoInput", "", none, 1, "", "\n"},
         Name{"OnlyWhiteSpace", "  \n\n\t \r\n", none, 1, "", "\n"},
         // Windows: no name in the quotes, but a line end after them.
