@@ -339,6 +339,12 @@ INSTANTIATE_TEST_SUITE_P(
         piped_as_utf16("Utf16CommaBelow", u"Țara.txt", invalid),
         piped_as_utf16("Utf16UnitsSplitAcrossWrites", u"Käse.txt", invalid,
                        true),
+        // Standard input is text on Windows, which a byte 0x1a ends, as
+        // in every console program there; what follows stays for the next
+        // reader.  Elsewhere it is a byte of the name.
+        Name{"ControlZEndsInput", "text.txt\x1a.txt\r\nzwei\r\n",
+             on_windows(missing, ""), windows ? 0 : 1,
+             on_windows("zwei\r\n", ".txt\r\nzwei\r\n")},
         Name{"NoInput", "", none, 1, "", "\n"},
         Name{"OnlyWhiteSpace", "  \n\n\t \r\n", none, 1, "", "\n"},
         // Windows: no name in the quotes, but a line end after them.
