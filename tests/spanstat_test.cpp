@@ -113,6 +113,23 @@ std::string high_bytes()
 	return s;
 }
 
+// The bytes either side of each range of word bytes, DEL and the ends of
+// the high bytes, each after 64 words of a length of its own: 2 for the
+// first, 4 for the next, up to 18.  A word and its separator take an odd
+// number of bytes, so each separator falls once on each place of a block;
+// made a word byte, it would join its 64 words into one run too long to
+// count, and take its length from the report.
+std::string borders_at_every_place()
+{
+	const std::string separators = "/:@[`{\x7f\x80\xff";
+	const std::string words = "09AZaz09AZaz09AZaz";
+	std::string s;
+	for (std::size_t i = 0; i < separators.size(); i++)
+		for (int n = 0; n < 64; n++)
+			s += words.substr(0, 2 * i + 2) + separators[i];
+	return s;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, Counts,
     testing::Values(
@@ -128,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The neighbours of each range separate; the ranges join.
         Text{"RangeBorders", "0/9:A@Z[a`z{ 09AZaz\n",
              "Wortlaenge 1: 6\nWortlaenge 6: 1\n"},
+        Text{"RangeBordersAtEveryPlaceOfABlock", borders_at_every_place,
+             "Wortlaenge 2: 64\nWortlaenge 4: 64\nWortlaenge 6: 64\n"
+             "Wortlaenge 8: 64\nWortlaenge 10: 64\nWortlaenge 12: 64\n"
+             "Wortlaenge 14: 64\nWortlaenge 16: 64\nWortlaenge 18: 64\n"},
         Text{"ControlCharacters",
              "a\x01"
              "b\x7f"
