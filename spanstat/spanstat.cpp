@@ -741,8 +741,10 @@ int main()
 		// of what word says of each, and-not their top bit, since no
 		// byte from 0x80 up is a word byte: fewer instructions than
 		// word's compares, which at 64 bytes GCC 12 makes into a
-		// thousand, a byte at a time.
-		alignas(64) signed char words[128];
+		// thousand, a byte at a time.  The table starts as separators
+		// only, so that an entry the fill missed is one in every build,
+		// never what the stack held before.
+		alignas(64) signed char words[128] = {};
 		for (unsigned char b = 0; b < sizeof words; b++)
 			words[b] = word(u8x16{} + b)[0];
 		__m512i low = _mm512_load_si512(words);
