@@ -136,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         Text{"Example", "Hallo Welt, es geht's!\n",
              "Wortlaenge 1: 1\nWortlaenge 2: 1\n"
              "Wortlaenge 4: 2\nWortlaenge 5: 1\n"},
-        Text{"Empty", "", ""}, Text{"OnlySeparators", " \n\t,.;\r\n", ""},
+        Text{"Empty", "", ""},
+        // Nothing but separators, line ends of both kinds among them: no
+        // word.
+        Text{"OnlySeparators", " \n\t,.;\r\n", ""},
         Text{"LastLineWithoutLineEnd", "eins zwei\ndrei", "Wortlaenge 4: 3\n"},
         Text{"CarriageReturnsSeparate", "ein zwei\r\ndrei\r\n",
              "Wortlaenge 3: 1\nWortlaenge 4: 2\n"},
