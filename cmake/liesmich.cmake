@@ -1,15 +1,22 @@
 # Renders the manual pages into the user text of the Windows ZIP, whose
-# readers have no man: the pages in the order given (German first), at 80
-# columns, as plain text that Notepad shows as it is.
+# readers have no man, at 80 columns, as plain text that Notepad shows as it
+# is: first the short texts of START, which tell a Windows user how to start
+# the programs, then the pages, each list in the order given (German first).
 #
-#   cmake -DGROFF=groff -DOUTPUT=LIESMICH.txt -DPAGES=a.1;b.1 -P liesmich.cmake
+#   cmake -DGROFF=groff -DOUTPUT=LIESMICH.txt -DSTART=s.roff -DPAGES=a.1;b.1
+#         -P liesmich.cmake
+#
+# A start is written with the man macros, as the pages are, so that it
+# looks like them; the header and footer that its .TH gives it are dropped,
+# since it is no page of the manual.
 #
 # UTF-8 with a byte order mark, since Notepad before Windows 10 1903 could
 # take UTF-8 without one for the ANSI code page, and CR LF line ends, since
 # Notepad before Windows 10 1809 shows no other line end.
 
+cmake_minimum_required(VERSION 3.25)
 set(text "")
-foreach(page IN LISTS PAGES)
+foreach(page IN LISTS START PAGES)
   execute_process(
     COMMAND ${GROFF} -man -Tutf8 -K utf8 -P-cbou -rLL=78n -rLT=78n ${page}
     OUTPUT_VARIABLE rendered
@@ -25,6 +32,10 @@ foreach(page IN LISTS PAGES)
   string(REGEX REPLACE "\n\n\n+" "\n\n" rendered "${rendered}")
   string(REGEX REPLACE "^\n+" "" rendered "${rendered}")
   string(REGEX REPLACE "\n+$" "\n" rendered "${rendered}")
+  if(page IN_LIST START)
+    string(REGEX REPLACE "^[^\n]*\n\n" "" rendered "${rendered}")
+    string(REGEX REPLACE "\n\n[^\n]*\n$" "\n" rendered "${rendered}")
+  endif()
   if(NOT text STREQUAL "")
     string(APPEND text "\n\n")
   endif()

@@ -194,8 +194,18 @@ int main()
 		while (n == 0 && !ctrl_z) {
 			DWORD got = 0;
 			if (!console) {
-				ssize_t r = get(STDIN_FILENO, wide + kept, 2);
-				if (r < 2)
+				// A pipe gives a byte alone where its writer's
+				// write ended inside a unit; only the end of
+				// the input leaves a unit unfinished.
+				auto *unit =
+				    reinterpret_cast<char *>(wide + kept);
+				std::size_t have = 0;
+				ssize_t r = 0;
+				while (have < 2 &&
+				       (r = get(STDIN_FILENO, unit + have,
+				                2 - have)) > 0)
+					have += static_cast<std::size_t>(r);
+				if (have < 2)
 					return r < 0 ? -1 : 0;
 				got = 1;
 			} else if (!ReadConsoleW(
@@ -895,8 +905,10 @@ int main()
 		// of what word says of each, and-not their top bit, since no
 		// byte from 0x80 up is a word byte: fewer instructions than
 		// word's compares, which at 64 bytes GCC 12 makes into a
-		// thousand, a byte at a time.
-		alignas(64) signed char words[128];
+		// thousand, a byte at a time.  The table starts as separators
+		// only, so that an entry the fill missed is one in every build,
+		// never what the stack held before.
+		alignas(64) signed char words[128] = {};
 		for (unsigned char b = 0; b < sizeof words; b++)
 			words[b] = word(u8x16{} + b)[0];
 		__m512i low = _mm512_load_si512(words);

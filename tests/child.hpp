@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -53,6 +54,10 @@ struct Options {
 	std::string in_file{};       // standard input opened from this path
 	std::string endless{};       // standard input repeats this without end
 	bool in_nonblocking = false; // standard input in non-blocking mode
+	bool in_bytewise = false;    // standard input written a byte at a time,
+	                             // each once the child has read the one
+	                             // before, so that each of its reads of the
+	                             // pipe gets one byte
 	bool then_cat = false;   // cat reads standard input after the program
 	                         // ends, so that the output shows what it
 	                         // left; at a terminal a shell's prompt "$ "
@@ -78,6 +83,7 @@ class Child
 	{
 		std::signal(SIGPIPE, SIG_IGN);
 		repeat_ = opt.endless;
+		bytewise_ = opt.in_bytewise;
 		if (opt.terminal)
 			start_terminal(bin, opt);
 		else
@@ -330,13 +336,23 @@ class Child
 		in_ = -1;
 	}
 
+	// How many bytes of standard input the child has yet to read.
+	int unread() const
+	{
+		int n = 0;
+		return in_ >= 0 && ioctl(in_, FIONREAD, &n) == 0 ? n : 0;
+	}
+
 	// One round of moving bytes; false when the deadline passed or
-	// nothing is left to move.
+	// nothing is left to move.  Input written a byte at a time waits while
+	// the child has not read the last byte: no event tells when it does,
+	// so the pipe is asked again every millisecond.
 	bool pump(clock::time_point deadline)
 	{
 		pollfd fds[3];
 		nfds_t n = 0;
-		if (in_ >= 0 && !(pending_.empty() && repeat_.empty()))
+		bool held = bytewise_ && unread() > 0;
+		if (in_ >= 0 && !held && !(pending_.empty() && repeat_.empty()))
 			fds[n++] = {in_, POLLOUT, 0};
 		if (out_ >= 0)
 			fds[n++] = {out_, POLLIN, 0};
@@ -349,8 +365,8 @@ class Child
 		        deadline - clock::now());
 		if (left.count() <= 0)
 			return false;
-		int r = poll(fds, n, static_cast<int>(left.count()));
-		if (r < 0 && errno == EINTR)
+		int r = poll(fds, n, held ? 1 : static_cast<int>(left.count()));
+		if ((r < 0 && errno == EINTR) || (r == 0 && held))
 			return true;
 		if (r <= 0)
 			return false;
@@ -370,7 +386,8 @@ class Child
 	{
 		while (pending_.size() < 65536 && !repeat_.empty())
 			pending_ += repeat_;
-		ssize_t w = write(in_, pending_.data(), pending_.size());
+		ssize_t w = write(in_, pending_.data(),
+		                  bytewise_ ? 1 : pending_.size());
 		if (w < 0 && (errno == EAGAIN || errno == EINTR))
 			return;
 		if (w < 0) { // the child closed its input: the rest is unread
@@ -402,7 +419,7 @@ class Child
 	pid_t pid_ = -1;
 	int in_ = -1, out_ = -1, err_ = -1;
 	std::string pending_, repeat_, filler_;
-	bool closing_ = false;
+	bool closing_ = false, bytewise_ = false;
 };
 
 // What a terminal shows after the given output: its rows ended in "\r\n",

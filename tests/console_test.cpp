@@ -267,11 +267,17 @@ TEST_P(TypedName, OpensTheFile)
 INSTANTIATE_TEST_SUITE_P(
     Terminal, TypedName,
     testing::Values(
-        Typed{"Plain", "text.txt"}, Typed{"Umlaut", "Käse.txt"},
+        Typed{"Plain", "text.txt"},
+        // In both code pages of a German system, 850 for the console and
+        // 1252 for ANSI, but at other bytes.
+        Typed{"Umlaut", "Käse.txt"},
+        // Its byte in code page 850 is "á" in 1252: read in the wrong
+        // page, the name would name another file, not none.
         Typed{"SharpS", "Straße.txt"},
-        // Not in the console's code page 850; Greek in no code
-        // page of a German system.
-        Typed{"Euro", "€uro.txt"}, Typed{"Greek", "Ελλάδα.txt"},
+        // Not in the console's code page 850.
+        Typed{"Euro", "€uro.txt"},
+        // In no code page of a German system.
+        Typed{"Greek", "Ελλάδα.txt"},
         // The Windows build reads the console 1365 UTF-16
         // units at a time, so that the pair of the emoji is
         // split between two reads.  The console host of wine

@@ -46,12 +46,14 @@ class Spanstat : public testing::Test
 
 	// Types input and checks the result, with cat reading standard input
 	// after spanstat, so that what spanstat left unread follows the
-	// report; once through a pipe and once from a regular file.
+	// report; once through a pipe (written a byte at a time where bytewise)
+	// and once from a regular file.
 	void expect_left(const std::string &input, Result want,
-	                 const std::string &left) const
+	                 const std::string &left, bool bytewise = false) const
 	{
 		want.out += left;
-		Options opt{.cwd = dir, .then_cat = true};
+		Options opt{
+		    .cwd = dir, .in_bytewise = bytewise, .then_cat = true};
 		EXPECT_EQ(run(bin, input, opt), want) << "through a pipe";
 		put("stdin", input);
 		opt.in_file = dir / "stdin";
@@ -111,13 +113,33 @@ std::string high_bytes()
 	return s;
 }
 
+// The bytes either side of each range of word bytes, DEL and the ends of
+// the high bytes, each after 64 words of a length of its own: 2 for the
+// first, 4 for the next, up to 18.  A word and its separator take an odd
+// number of bytes, so each separator falls once on each place of a block;
+// made a word byte, it would join its 64 words into one run too long to
+// count, and take its length from the report.
+std::string borders_at_every_place()
+{
+	const std::string separators = "/:@[`{\x7f\x80\xff";
+	const std::string words = "09AZaz09AZaz09AZaz";
+	std::string s;
+	for (std::size_t i = 0; i < separators.size(); i++)
+		for (int n = 0; n < 64; n++)
+			s += words.substr(0, 2 * i + 2) + separators[i];
+	return s;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, Counts,
     testing::Values(
         Text{"Example", "Hallo Welt, es geht's!\n",
              "Wortlaenge 1: 1\nWortlaenge 2: 1\n"
              "Wortlaenge 4: 2\nWortlaenge 5: 1\n"},
-        Text{"Empty", "", ""}, Text{"OnlySeparators", " \n\t,.;\r\n", ""},
+        Text{"Empty", "", ""},
+        // Nothing but separators, line ends of both kinds among them: no
+        // word.
+        Text{"OnlySeparators", " \n\t,.;\r\n", ""},
         Text{"LastLineWithoutLineEnd", "eins zwei\ndrei", "Wortlaenge 4: 3\n"},
         Text{"CarriageReturnsSeparate", "ein zwei\r\ndrei\r\n",
              "Wortlaenge 3: 1\nWortlaenge 4: 2\n"},
@@ -126,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The neighbours of each range separate; the ranges join.
         Text{"RangeBorders", "0/9:A@Z[a`z{ 09AZaz\n",
              "Wortlaenge 1: 6\nWortlaenge 6: 1\n"},
+        Text{"RangeBordersAtEveryPlaceOfABlock", borders_at_every_place,
+             "Wortlaenge 2: 64\nWortlaenge 4: 64\nWortlaenge 6: 64\n"
+             "Wortlaenge 8: 64\nWortlaenge 10: 64\nWortlaenge 12: 64\n"
+             "Wortlaenge 14: 64\nWortlaenge 16: 64\nWortlaenge 18: 64\n"},
         Text{"ControlCharacters",
              "a\x01"
              "b\x7f"
@@ -180,6 +206,7 @@ struct Name {
 	// Written after the prompt where the input ends before a name: the
 	// line end that a terminal then lacks.
 	std::string ended = "";
+	bool bytewise = false; // piped a byte at a time
 };
 
 void PrintTo(const Name &n, std::ostream *os)
@@ -213,7 +240,7 @@ TEST_P(Names, TakeTheFirstWordAndConsumeItsLine)
 	std::replace(path.begin(), path.end(), '/', '\\');
 	if (auto at = input.find("{dir}"); at != input.npos)
 		input.replace(at, 5, path);
-	expect_left(input, expect(out, p.err, p.status), p.left);
+	expect_left(input, expect(out, p.err, p.status), p.left, p.bytewise);
 }
 
 const std::string missing = "Fehler beim oeffnen der Datei: No such file or "
@@ -245,13 +272,17 @@ std::string utf16(std::u16string_view text)
 // A name's line piped as UTF-16 LE after FF FE, with a line after it, as
 // Windows PowerShell 5.1 pipes text.  Elsewhere the name is its bytes up to
 // the first byte of white space, and the next reader gets what follows the
-// first byte 0x0a, the zero byte of the line end's unit first.
+// first byte 0x0a, the zero byte of the line end's unit first.  Piped a byte
+// at a time, as a writer whose writes end inside units may pipe it, each
+// unit reaches spanstat in two reads.
 Name piped_as_utf16(const char *what, std::u16string_view name,
-                    const std::string &elsewhere)
+                    const std::string &elsewhere, bool bytewise = false)
 {
-	return {what, "\xff\xfe" + utf16(name) + utf16(u"\r\nzwei\r\n"),
-	        on_windows(elsewhere, ""), windows ? 0 : 1,
-	        on_windows(std::string(1, '\0'), "") + utf16(u"zwei\r\n")};
+	Name n{what, "\xff\xfe" + utf16(name) + utf16(u"\r\nzwei\r\n"),
+	       on_windows(elsewhere, ""), windows ? 0 : 1,
+	       on_windows(std::string(1, '\0'), "") + utf16(u"zwei\r\n")};
+	n.bytewise = bytewise;
+	return n;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,6 +361,14 @@ INSTANTIATE_TEST_SUITE_P(
         piped_as_utf16("Utf16LowQuotationMark", u"‚Zitat‘.txt", missing),
         piped_as_utf16("Utf16Cyrillic", u"Кatze.txt", invalid),
         piped_as_utf16("Utf16CommaBelow", u"Țara.txt", invalid),
+        piped_as_utf16("Utf16UnitsSplitAcrossWrites", u"Käse.txt", invalid,
+                       true),
+        // Standard input is text on Windows, which a byte 0x1a ends, as
+        // in every console program there; what follows stays for the next
+        // reader.  Elsewhere it is a byte of the name.
+        Name{"ControlZEndsInput", "text.txt\x1a.txt\r\nzwei\r\n",
+             on_windows(missing, ""), windows ? 0 : 1,
+             on_windows("zwei\r\n", ".txt\r\nzwei\r\n")},
         Name{"NoInput", "", none, 1, "", "\n"},
         Name{"OnlyWhiteSpace", "  \n\n\t \r\n", none, 1, "", "\n"},
         // Windows: no name in the quotes, but a line end after them.
