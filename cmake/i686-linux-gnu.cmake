@@ -9,3 +9,8 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# qemu's model of an i686 without SSE2, the Pentium II, where spanstat runs
+# its path on machine words: the suite runs spanstat there too.
+set(BARE_NAME pentium2)
+set(BARE_PROCESSOR qemu-i386 -cpu pentium2)
+set(BARE_LACKS SSE2 AVX2)

@@ -4,18 +4,33 @@
 #pragma once
 
 #include <chrono>
-#ifdef __x86_64__
+#if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#elif defined(__arm__)
+#include <sys/auxv.h>
 #endif
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The programs under test, from programs.cpp: their paths (empty where a
+// test program has none), and the widest path of the build of spanstat
+// under test, where the processor may lack it ("AVX2", "NEON"); the words
+// of what starts them, and the paths that the processor it models lacks,
+// each split at '|'.  A test program of several builds of spanstat has them
+// all in spanstat_builds, each as name=widest=path, split at '|'.
+extern const char *const spanstat_path;
+extern const char *const gcdloop_path;
+extern const char *const widest;
+extern const char *const spanstat_builds;
+extern const char *const emulator_words;
+extern const char *const lacked;
+
 inline std::vector<std::string> emulator()
 {
 	std::vector<std::string> words;
-	std::string_view e = EMULATOR;
+	std::string_view e = emulator_words;
 	while (!e.empty()) {
 		auto bar = e.find('|');
 		words.emplace_back(e.substr(0, bar));
@@ -57,16 +72,6 @@ inline std::chrono::milliseconds startup()
 			GTEST_SKIP() << "not on Windows: " << why;             \
 	} while (0)
 
-// The programs under test, from programs.cpp: their paths (empty where a
-// test program has none), and the widest path of the build of spanstat
-// under test, where the processor may lack it ("AVX2", "AVX-512").  A test
-// program of several builds of spanstat has them all in spanstat_builds,
-// each as name=widest=path, split at '|'.
-extern const char *const spanstat_path;
-extern const char *const gcdloop_path;
-extern const char *const widest;
-extern const char *const spanstat_builds;
-
 struct Build {
 	std::string name, widest, path;
 };
@@ -91,15 +96,26 @@ inline std::vector<Build> builds()
 
 // Whether the processor runs the widest path of a build (by default the
 // one under test), as the build itself decides; where it does not, the
-// build takes a path that another build covers.
+// build takes a path that another build covers.  A processor that qemu
+// models has every unit but those the suite says it lacks; the others are
+// this machine's, x86 natively or under wine, or ARM where the tests run
+// there.
 inline bool path_runs(std::string_view path = widest)
 {
-#ifdef __x86_64__
+	for (std::string_view l = lacked; !l.empty();) {
+		auto bar = l.find('|');
+		if (l.substr(0, bar) == path)
+			return false;
+		l.remove_prefix(bar == l.npos ? l.size() : bar + 1);
+	}
+#if defined(__x86_64__) || defined(__i386__)
 	unsigned id[4];
 	bool avx2 =
 	    __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
 	    (id[2] & bit_LZCNT) != 0 && __builtin_cpu_supports("avx2") &&
 	    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+	if (path == "SSE2")
+		return __builtin_cpu_supports("sse2");
 	if (path == "AVX2")
 		return avx2;
 	if (path == "AVX-512")
@@ -108,8 +124,11 @@ inline bool path_runs(std::string_view path = widest)
 		       __builtin_cpu_supports("avx512cd") &&
 		       __builtin_cpu_supports("avx512vpopcntdq") &&
 		       __builtin_cpu_supports("avx512vbmi");
+#elif defined(__arm__)
+	if (path == "NEON")
+		return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
 #endif
-	return path.empty();
+	return true;
 }
 
 #define SKIP_UNLESS_PATH_RUNS()                                                \
