@@ -2,8 +2,8 @@
 // spanstat's job the way a newcomer would write it first: one byte at a
 // time, a lookup in a table of word bytes, and a tally when a word ends.
 // Plain on purpose (no unrolling, no SIMD, no tricks), built -O2, so that
-// spanstat's builds can be compared against it on every processor
-// (bench/run.sh).
+// spanstat's builds can be compared against it on every processor, in time
+// (bench/run.sh) and in instructions (bench/insn.sh).
 //
 // It asks as spanstat does and prints the same report: the name is the
 // first white-space-delimited word of standard input (at most 255 bytes),
