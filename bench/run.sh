@@ -13,13 +13,14 @@
 #   bench/run.sh FILE                # a corpus of your own
 #
 # The builds are those of the bench preset (cmake --workflow --preset bench:
-# spanstat and its builds with fewer paths, with the project's flags), or
-# the name=binary pairs given after the corpus.  REF=commit builds the same
-# builds from that commit of this repository into build/bench-ref/COMMIT
-# (once) and gives each build's ratio to the build of its name there;
-# REF=binary gives every build's ratio to that one binary.  PAIRS="a:b ..."
-# adds the ratio of build a to build b in the same round, for other pairs.
-# ROUNDS sets the number of rounds (15).  The corpora made here stay in
+# spanstat and its builds with fewer paths, with the project's flags, and
+# the byte loop of bench/byteloop.cpp, the yardstick), or the name=binary
+# pairs given after the corpus.  REF=commit builds the same builds from
+# that commit of this repository into build/bench-ref/COMMIT (once) and
+# gives each build's ratio to the build of its name there; REF=binary gives
+# every build's ratio to that one binary.  PAIRS="a:b ..." adds the ratio of
+# build a to build b in the same round, for other pairs.  ROUNDS sets the
+# number of rounds (15).  The corpora made here stay in
 # ${TMPDIR:-/tmp}/spanstat-bench for the next run, 512 MiB each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,7 +59,7 @@ shift || true
 builds=("$@")
 if [ ${#builds[@]} -eq 0 ]; then
 	dir=$root/build/bench
-	for b in spanstat spanstat-avx2 spanstat-sse2 spanstat-portable; do
+	for b in spanstat spanstat-avx2 spanstat-sse2 spanstat-portable byteloop; do
 		[ -x "$dir/$b" ] && builds+=("$b=$dir/$b")
 	done
 	[ ${#builds[@]} -gt 0 ] || { echo "no builds in $dir: cmake --workflow --preset bench" >&2; exit 1; }
