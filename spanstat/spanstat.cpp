@@ -458,7 +458,7 @@ int main()
 		using lane = std::remove_cvref_t<decltype(x[0])>;
 		for (std::size_t i = 0; i < sizeof x / sizeof(lane); i++) {
 			lane m = x[i], past = m + 1;
-			if (m == lane(~lane{0})) {
+			if (past == 0) {
 				r = std::min(r + 8 * sizeof m,
 				             std::uint64_t{uncounted});
 				x[i] = 0;
@@ -516,8 +516,9 @@ int main()
 	// bits, whose two halves of a nibble count apart (in acc[1]).  After a
 	// batch of rows the nibbles fold into bytes (acc[2]).  From step
 	// by_nibbles + 1 on a byte holds at most one mark, and a compare counts
-	// down the bytes without one.  The bytes fold into the totals after a
-	// window of batches.
+	// down the bytes without one, where a vector compares its bytes at
+	// once; a row of one lane goes on with its nibbles.  The bytes fold
+	// into the totals after a window of batches.
 	constexpr unsigned by_pairs = 2, by_nibbles = 6;
 	static_assert(by_pairs >= 2 && by_nibbles >= by_pairs,
 	              "marks k + 1 apart are a nibble apart after by_pairs");
@@ -533,6 +534,9 @@ int main()
 		using bytes [[gnu::vector_size(sizeof v)]] = signed char;
 		return __builtin_bit_cast(bytes, v);
 	};
+	auto by_bytes = [](auto w, unsigned k) really_inline {
+		return k > by_nibbles && sizeof w > sizeof w[0];
+	};
 	auto nibbles = [&](auto &acc, auto w, unsigned k) really_inline {
 		using lanes = decltype(w);
 		auto nibble = every(w, 15);
@@ -540,7 +544,7 @@ int main()
 			lanes y = w + every(w, 3);
 			acc[0] += (y >> 1) & nibble;
 			acc[1] += (y >> 3) & nibble;
-		} else if (k <= by_nibbles)
+		} else if (!by_bytes(w, k))
 			acc[0] += ((w + nibble * 7) >> 3) & nibble;
 		else
 			acc[0] = __builtin_bit_cast(
@@ -553,15 +557,15 @@ int main()
 		auto bytes = [=](lanes v) really_inline {
 			return (v & half) + ((v >> 4) & half);
 		};
-		if (k <= by_nibbles) {
+		bool counted = by_bytes(acc[0], k);
+		if (!counted) {
 			acc[2] += bytes(acc[0]) + bytes(acc[1]);
 			acc[0] = acc[1] = lanes{};
 		}
 		if (!flush)
 			return lanes{};
-		lanes b = k <= by_nibbles
-		              ? acc[2]
-		              : __builtin_bit_cast(lanes, -as_bytes(acc[0]));
+		lanes b = counted ? __builtin_bit_cast(lanes, -as_bytes(acc[0]))
+		                  : acc[2];
 		acc[0] = acc[2] = lanes{};
 		// The bytes of a lane, each at most 255, add up in the top 16
 		// bits of a product.
@@ -570,7 +574,7 @@ int main()
 		b = ((b & low_bytes) + ((b >> 8) & low_bytes)) *
 		        every(b, 0xffff) >>
 		    top16;
-		return k <= by_nibbles ? b : since * sizeof b[0] - b;
+		return counted ? since * sizeof b[0] - b : b;
 	};
 	// How many rows the counters take before they fold: a batch, each of
 	// whose rows adds at most 1 to a nibble, and a window of batches, each
@@ -656,11 +660,11 @@ int main()
 		}
 		// The inner words of k bytes or more, less those of k + 1 or
 		// more, are those of k bytes.
-		for (unsigned k = 1; k <= upto; k++)
+		for (unsigned k = upto; k >= 1; k--) {
 			for (std::size_t i = 0; i < width; i++)
 				atleast[k] += sum[k][i];
-		for (unsigned k = 1; k <= upto; k++)
 			tally[0][k] += atleast[k] - atleast[k + 1];
+		}
 		run = r;
 		return all * width * bytes;
 	};
@@ -730,20 +734,10 @@ int main()
 			}
 			return m;
 		};
-		// Bytes are compared at once only in vectors: every step
-		// counts on nibbles.
-		auto count = [&](auto &acc, lanes w, unsigned k) really_inline {
-			nibbles(acc, w, k < by_nibbles ? k : by_nibbles);
-		};
-		auto fold = [&](auto &acc, unsigned k, std::size_t since,
-		                bool flush) really_inline {
-			return nibbles_fold(
-			    acc, k < by_nibbles ? k : by_nibbles, since, flush);
-		};
 		auto any = [](const lanes &v)
 		               really_inline { return v[0] != 0; };
 		return scan(std::type_identity<lanes>{}, classify, by_block,
-		            count, fold, any, p, n);
+		            nibbles, nibbles_fold, any, p, n);
 	};
 
 	// The 128-bit path: the kernel at portable_lanes lanes on the bits of
