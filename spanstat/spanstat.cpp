@@ -379,7 +379,8 @@ int main()
 	// bytes or more; the few longer than the fixed steps are measured one
 	// by one.
 	using mask = std::uint64_t;
-	constexpr std::size_t block = 8 * sizeof(mask), lanes_max = 8;
+	constexpr std::size_t block = 64, lanes_max = 8;
+	static_assert(block == 8 * sizeof(mask), "a block the bits of a mask");
 	using u8x16 = unsigned char __attribute__((vector_size(16)));
 	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
 	static_assert(lanes_max == sizeof(u64x8) / sizeof(mask),
