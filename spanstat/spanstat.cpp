@@ -443,8 +443,19 @@ int main()
 	auto zeros = [=](auto x) really_inline { return top_one(x & -x); };
 	auto ones = [=](auto x) really_inline { return 63 - top_one(~x); };
 #else
+	// GCC calls libgcc to count the zeros of a 64-bit lane on a 32-bit
+	// processor, but counts those of its halves itself.
 	auto zeros = [](auto x) really_inline {
-		return static_cast<unsigned>(std::countr_zero(x));
+		using half = std::uint32_t;
+		auto low = static_cast<half>(x),
+		     high = static_cast<half>(x >> 16 >> 16);
+		if constexpr (sizeof x > sizeof(std::uintptr_t))
+			return low ? static_cast<unsigned>(
+			                 std::countr_zero(low))
+			           : 32 + static_cast<unsigned>(
+			                      std::countr_zero(high));
+		else
+			return static_cast<unsigned>(std::countr_zero(x));
 	};
 	auto ones = [](auto x) really_inline {
 		return static_cast<unsigned>(std::countl_one(x));
