@@ -367,9 +367,9 @@ int main()
 		return fail("Fehler beim oeffnen der Datei");
 
 	// The file is scanned in blocks, each turned into a mask with bit i set
-	// where byte i is a letter or a digit: 64 bytes for the 64 bits of a
-	// vector path's mask, as many as the bits of a machine word on the
-	// path of machine words.  A word that touches a border of its block is
+	// where byte i is a letter or a digit: a machine word (reg), so that
+	// the processor counts its bits itself, and 64 bits in the eight lanes
+	// of the widest vectors.  A word that touches a border of its block is
 	// followed across blocks in run, the length it has reached (at most
 	// 100: no longer word is counted), and tallied when it ends.  The words
 	// inside a block are counted from the mask alone, with "at least k"
@@ -378,11 +378,13 @@ int main()
 	// words at least k + 1 long.  So atleast[k] counts the inner words of k
 	// bytes or more; the few longer than the fixed steps are measured one
 	// by one.
-	using mask = std::uint64_t;
+	using reg = std::uintptr_t;
+	using mask = std::uint64_t; // the widest
 	constexpr std::size_t block = 64, lanes_max = 8;
 	static_assert(block == 8 * sizeof(mask), "a block the bits of a mask");
 	using u8x16 = unsigned char __attribute__((vector_size(16)));
 	using u64x8 = std::uint64_t __attribute__((vector_size(64)));
+	using regs = reg __attribute__((vector_size(portable_lanes * 8)));
 	static_assert(lanes_max == sizeof(u64x8) / sizeof(mask),
 	              "eight lanes in a row of the widest path");
 	static_assert(uncounted == len_max + 1, "the first length not counted");
@@ -411,12 +413,15 @@ int main()
 		auto d = __builtin_bit_cast(signed_bytes, v + (0x80 - digit));
 		return (l < -128 + letters) | (d < -128 + digits);
 	};
-	// A block classified a vector of bytes at a time, its compares then
-	// turned into its mask by bits.
-	auto by_vectors = [&]<class bytes>(std::type_identity<bytes>,
-	                                   auto bits) really_inline {
+	// A block of a lane's bits classified a vector of bytes at a time, its
+	// compares then turned into its mask by bits.
+	auto by_vectors = [&]<class bytes, class lane = reg>(
+	    std::type_identity<bytes>, auto bits, std::type_identity<lane> = {})
+	    really_inline
+	{
 		return [=](const unsigned char *p) really_inline {
-			decltype(word(bytes{})) is[block / sizeof(bytes)];
+			decltype(word(
+			    bytes{})) is[8 * sizeof(lane) / sizeof(bytes)];
 			for (std::size_t i = 0; i < std::size(is); i++) {
 				bytes b;
 				std::memcpy(&b, p + i * sizeof b, sizeof b);
@@ -426,8 +431,8 @@ int main()
 		};
 	};
 
-	// A lane's zero bits below its lowest one, and its one bits above its
-	// highest zero.
+		// A lane's zero bits below its lowest one, and its one bits
+		// above its highest zero.
 #if defined(__riscv) && !defined(__riscv_zbb)
 	// rv64gc has no instructions to count bits, and libgcc's loops for it
 	// took more than all the rest of the scan.  A power of two, and any
@@ -443,19 +448,8 @@ int main()
 	auto zeros = [=](auto x) really_inline { return top_one(x & -x); };
 	auto ones = [=](auto x) really_inline { return 63 - top_one(~x); };
 #else
-	// GCC calls libgcc to count the zeros of a 64-bit lane on a 32-bit
-	// processor, but counts those of its halves itself.
 	auto zeros = [](auto x) really_inline {
-		using half = std::uint32_t;
-		auto low = static_cast<half>(x),
-		     high = static_cast<half>(x >> 16 >> 16);
-		if constexpr (sizeof x > sizeof(std::uintptr_t))
-			return low ? static_cast<unsigned>(
-			                 std::countr_zero(low))
-			           : 32 + static_cast<unsigned>(
-			                      std::countr_zero(high));
-		else
-			return static_cast<unsigned>(std::countr_zero(x));
+		return static_cast<unsigned>(std::countr_zero(x));
 	};
 	auto ones = [](auto x) really_inline {
 		return static_cast<unsigned>(std::countl_one(x));
@@ -705,13 +699,13 @@ int main()
 	// in a place of its own, so that none carries.  A big-endian processor
 	// holds byte i of memory in the register's byte n - 1 - i.
 	auto gather = [](auto f) really_inline {
-		using reg = decltype(f);
+		using part = decltype(f);
 		constexpr std::size_t n = sizeof f;
 		constexpr bool big = std::endian::native == std::endian::big;
-		constexpr reg each = ~reg{0} / 0xff;
-		reg by = 0;
+		constexpr part each = ~part{0} / 0xff;
+		part by = 0;
 		for (std::size_t i = 0; i < n; i++)
-			by |= reg{1}
+			by |= part{1}
 			      << (big ? 8 * n - 1 - 9 * i : 7 * (n - 1 - i));
 		return (big ? f >> 7 & each : f & each << 7) * by >> 7 * n;
 	};
@@ -722,7 +716,6 @@ int main()
 	// on, and x + 0x80 - from - count from from + count on.  Its blocks are
 	// as many bytes as the bits of its word, and start aligned (see buf).
 	auto scalar = [&](const unsigned char *p, std::size_t n) {
-		using reg = std::uintptr_t;
 		using lanes = reg __attribute__((vector_size(sizeof(reg))));
 		constexpr reg each = ~reg{0} / 0xff, top = each << 7;
 		auto in = [](reg x, char from, char count) really_inline {
@@ -752,13 +745,10 @@ int main()
 		            nibbles, nibbles_fold, any, p, n);
 	};
 
-	// The 128-bit path: the kernel at portable_lanes lanes on the bits of
-	// the processor's vector unit.
+	// The 128-bit path: the kernel on the bits of the processor's vector
+	// unit, in lanes of machine words (of 64 bits at eight lanes).
 	[[maybe_unused]] auto generic = [&](auto bits, const unsigned char *p,
 	                                    std::size_t n) really_inline {
-		using lanes = mask
-		    __attribute__((vector_size(portable_lanes * sizeof(mask))));
-		auto classify = by_vectors(std::type_identity<u8x16>{}, bits);
 		auto lead = [](u64x8 &v) really_inline {
 			for (std::size_t i = 0; i < lanes_max; i++)
 				v[i] = static_cast<mask>(std::countl_one(v[i]));
@@ -768,26 +758,31 @@ int main()
 				v[i] = static_cast<mask>(std::popcount(v[i]));
 		};
 		auto any = [](const auto &v) really_inline {
-			mask a = 0;
-			for (std::size_t i = 0; i < sizeof v / sizeof a; i++)
-				a |= static_cast<mask>(v[i]);
+			auto a = v[0];
+			for (std::size_t i = 1; i < sizeof v / sizeof a; i++)
+				a |= v[i];
 			return a != 0;
 		};
 		if constexpr (portable_lanes == lanes_max)
-			return scan(std::type_identity<u64x8>{}, classify,
-			            by_row(lead, popcnt, any),
-			            popcounts(popcnt), popcounts_fold, any, p,
-			            n);
+			return scan(
+			    std::type_identity<u64x8>{},
+			    by_vectors(std::type_identity<u8x16>{}, bits,
+			               std::type_identity<mask>{}),
+			    by_row(lead, popcnt, any), popcounts(popcnt),
+			    popcounts_fold, any, p, n);
 		else
-			return scan(std::type_identity<lanes>{}, classify,
-			            by_block, nibbles, nibbles_fold, any, p, n);
+			return scan(
+			    std::type_identity<regs>{},
+			    by_vectors(std::type_identity<u8x16>{}, bits),
+			    by_block, nibbles, nibbles_fold, any, p, n);
 	};
 	// The compares' top bits gathered on machine words.
 	[[maybe_unused]] auto portable = [=](const auto &is) really_inline {
-		mask part[block / sizeof(mask)], m = 0;
+		std::conditional_t<sizeof is == sizeof(u64x8), mask, reg>
+		    part[8], m = 0;
 		std::memcpy(part, is, sizeof part);
 		for (std::size_t i = 0; i < std::size(part); i++)
-			m |= gather(part[i]) << 8 * i;
+			m |= gather(part[i]) << sizeof m * i;
 		return m;
 	};
 #if defined(SPANSTAT_X86)
@@ -797,12 +792,15 @@ int main()
 	{
 		auto bits = [](const auto &is) __attribute__((target("sse2")))
 		{
-			mask m = 0;
+			std::conditional_t<sizeof is == sizeof(u64x8), mask,
+			                   reg>
+			    m = 0;
 			for (std::size_t i = 0; i < std::size(is); i++)
-				m |= mask{static_cast<unsigned>(
-				         _mm_movemask_epi8(
-				             std::bit_cast<__m128i>(is[i])))}
-				     << i * sizeof is[i];
+				m |=
+				    static_cast<decltype(m)>(
+				        static_cast<unsigned>(_mm_movemask_epi8(
+				            std::bit_cast<__m128i>(is[i]))))
+				    << i * sizeof is[i];
 			return m;
 		};
 		return generic(bits, p, n);
@@ -838,16 +836,16 @@ int main()
 		{
 			constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
 			                          1, 2, 4, 8, 16, 32, 64, 128};
-			uint8x8_t v[block / sizeof weight];
+			uint8x8_t v[2];
 			for (std::size_t i = 0; i < std::size(v); i++) {
 				uint8x16_t w = std::bit_cast<uint8x16_t>(
 				    std::bit_cast<u8x16>(is[i]) & weight);
 				v[i] =
 				    vpadd_u8(vget_low_u8(w), vget_high_u8(w));
 			}
-			uint8x8_t s = vpadd_u8(vpadd_u8(v[0], v[1]),
-			                       vpadd_u8(v[2], v[3]));
-			return mask{vget_lane_u64(vreinterpret_u64_u8(s), 0)};
+			uint8x8_t s = vpadd_u8(v[0], v[1]);
+			return reg{vget_lane_u32(
+			    vreinterpret_u32_u8(vpadd_u8(s, s)), 0)};
 		};
 		return generic(bits, p, n);
 	};
@@ -873,25 +871,25 @@ int main()
 	    __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten))
 	{
 		using u8x32 = unsigned char __attribute__((vector_size(32)));
-		using u64x4 = std::uint64_t __attribute__((vector_size(32)));
+		using regs4 = reg __attribute__((vector_size(32)));
 		auto bits = [](const auto &is) __attribute__((target("avx2")))
 		{
-			mask m = 0;
+			reg m = 0;
 			for (std::size_t i = 0; i < std::size(is); i++)
 				m |=
-				    mask{static_cast<unsigned>(
+				    reg{static_cast<unsigned>(
 				        _mm256_movemask_epi8(__builtin_bit_cast(
 				            __m256i, is[i])))}
 				    << i * sizeof is[i];
 			return m;
 		};
 		auto classify = by_vectors(std::type_identity<u8x32>{}, bits);
-		auto any = [](const u64x4 &v) __attribute__((target("avx2")))
+		auto any = [](const regs4 &v) __attribute__((target("avx2")))
 		{
 			__m256i m = __builtin_bit_cast(__m256i, v);
 			return _mm256_testz_si256(m, m) == 0;
 		};
-		return scan(std::type_identity<u64x4>{}, classify, by_block,
+		return scan(std::type_identity<regs4>{}, classify, by_block,
 		            nibbles, nibbles_fold, any, p, n);
 	};
 
