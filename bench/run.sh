@@ -59,7 +59,7 @@ shift || true
 builds=("$@")
 if [ ${#builds[@]} -eq 0 ]; then
 	dir=$root/build/bench
-	for b in spanstat spanstat-avx2 spanstat-sse2 spanstat-portable byteloop; do
+	for b in spanstat spanstat-avx2 spanstat-sse2 spanstat-scalar spanstat-portable byteloop; do
 		[ -x "$dir/$b" ] && builds+=("$b=$dir/$b")
 	done
 	[ ${#builds[@]} -gt 0 ] || { echo "no builds in $dir: cmake --workflow --preset bench" >&2; exit 1; }
@@ -111,22 +111,25 @@ done
 names+=(wc-C) cmds+=("LC_ALL=C wc -w '$corpus' > /dev/null")
 
 # The path that plain spanstat takes on this processor, as it chooses at
-# start; the builds with fewer paths take theirs.
-flags=" $(sed -n '/^flags[[:space:]]*: /{s///p;q}' /proc/cpuinfo 2>/dev/null || true) "
+# start, told by the flags (x86) or features (ARM) in /proc/cpuinfo; the
+# builds with fewer paths take theirs.
+flags=" $(sed -n '/^\(flags\|Features\)[[:space:]]*: /{s///p;q}' /proc/cpuinfo 2>/dev/null || true) "
 has() { for f; do [[ $flags == *" $f "* ]] || return 1; done; }
+path="scalar (machine words)"
 case $(uname -m) in
-x86_64)
+x86_64 | i?86)
 	if has avx2 bmi1 bmi2 && { has abm || has lzcnt; }; then
-		if has avx512f avx512bw avx512cd avx512vbmi avx512_vpopcntdq; then
+		path=AVX2
+		if [ "$(uname -m)" = x86_64 ] &&
+			has avx512f avx512bw avx512cd avx512vbmi avx512_vpopcntdq; then
 			path=AVX-512
-		else
-			path=AVX2
 		fi
-	else
-		path="generic (SSE2)"
+	elif has sse2; then
+		path=SSE2
 	fi ;;
-aarch64) path="generic (NEON)" ;;
-*) path="generic (portable code)" ;;
+aarch64) path=NEON ;;
+armv7l | armv8l) ! has neon || path=NEON ;;
+ppc64le) path=VSX ;;
 esac
 cpu=$(lscpu 2>/dev/null | sed -n '/^Model name: */{s///p;q}' || true)
 echo "processor: ${cpu:-$(uname -m)}; spanstat takes its $path path here"
