@@ -23,10 +23,12 @@
 # The text is the first 4 MiB of this machine's manual pages, made once in
 # ${TMPDIR:-/tmp}/spanstat-insn.  Programs for x86-64 and i386 run natively
 # under valgrind's callgrind, which knows no AVX-512 (a build that would
-# take its AVX-512 path takes the AVX2 path there); the others, and i386's
-# on an i686 without SSE2, run under qemu-user, on its default processor and
+# take its AVX-512 path takes the AVX2 path there) and, for i386, no AVX
+# (so SSE2 there); the others, and i386's on a Haswell (AVX2) and on an
+# i686 without SSE2, run under qemu-user, on its default processor and
 # where there is one on a model without the vector unit (an ARMv7 without
-# NEON, an s390x without its vector facility).  qemu translates one
+# NEON; s390x's vector facility, which spanstat does not use, is turned
+# off as on the z196 of Debian's baseline).  qemu translates one
 # instruction a block there (-singlestep), so that the count is that of the
 # blocks that -d exec,nochain logs (in longer blocks, and under callgrind,
 # an x86 rep string instruction counts once more at its end: i386's two
@@ -55,14 +57,14 @@ for f in avx2 bmi1 bmi2 abm; do [[ $flags == *" $f "* ]] || x86=SSE2; done
 processors=(
 	"x86-64|x86-64, $x86|callgrind"
 	"i386|i686, SSE2|callgrind"
+	"i386|i686, AVX2 (Haswell)|qemu-i386 -cpu Haswell"
 	"i386|i686 without SSE2 (pentium2)|qemu-i386 -cpu pentium2"
 	"aarch64|aarch64, NEON|qemu-aarch64 -L /usr/aarch64-linux-gnu"
 	"armhf|ARMv7, NEON|qemu-arm -L /usr/arm-linux-gnueabihf"
 	"armhf|ARMv7 without NEON (cortex-r5f)|qemu-arm -cpu cortex-r5f -L /usr/arm-linux-gnueabihf"
 	"ppc64el|POWER, VSX|qemu-ppc64le -L /usr/powerpc64le-linux-gnu"
 	"riscv64|rv64gc, no vector unit|qemu-riscv64 -L /usr/riscv64-linux-gnu"
-	"s390x|s390x, vector facility|qemu-s390x -L /usr/s390x-linux-gnu"
-	"s390x|s390x without it (vx=off)|qemu-s390x -cpu max,vx=off,vxeh=off -L /usr/s390x-linux-gnu"
+	"s390x|s390x without its vector facility (vx=off)|qemu-s390x -cpu max,vx=off,vxeh=off -L /usr/s390x-linux-gnu"
 )
 
 archs=("$@")
