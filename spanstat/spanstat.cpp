@@ -792,14 +792,11 @@ int main()
 	{
 		auto bits = [](const auto &is) __attribute__((target("sse2")))
 		{
-			std::conditional_t<sizeof is == sizeof(u64x8), mask,
-			                   reg>
-			    m = 0;
+			reg m = 0;
 			for (std::size_t i = 0; i < std::size(is); i++)
 				m |=
-				    static_cast<decltype(m)>(
-				        static_cast<unsigned>(_mm_movemask_epi8(
-				            std::bit_cast<__m128i>(is[i]))))
+				    reg{static_cast<unsigned>(_mm_movemask_epi8(
+				        std::bit_cast<__m128i>(is[i])))}
 				    << i * sizeof is[i];
 			return m;
 		};
