@@ -53,7 +53,8 @@ constexpr bool windows = false;
 #include <arm_neon.h>
 #include <sys/auxv.h>
 #define SPANSTAT_NEON32
-#elif defined(__VSX__)
+#elif defined(__POWER8_VECTOR__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include <altivec.h>
 #define SPANSTAT_VSX
 #endif
 #endif
@@ -846,8 +847,30 @@ int main()
 		};
 		return generic(bits, p, n);
 	};
-#elif defined(SPANSTAT_VSX) || defined(SPANSTAT_PORTABLE)
-	// Every POWER processor that runs little-endian has VSX.
+#elif defined(SPANSTAT_VSX)
+	// Every POWER processor that runs little-endian is a POWER8 at least:
+	// its VSX and vgbbd need no check.
+	constexpr bool use128 = widest >= 128;
+	auto vec128 = [&](const unsigned char *p, std::size_t n) {
+		// vgbbd turns the 8 bytes of each doubleword through a right
+		// angle, byte k gathering their bits k, byte i's at bit i.  So
+		// the compares are put into bits 7, 3, 5 and 1 of one vector,
+		// whose bytes k and 8 + k are then a compare's mask, and these
+		// into the doubleword that leaves a register in one
+		// instruction.
+		auto bits = [](const auto &is) really_inline {
+			using u64x2 = mask __attribute__((vector_size(16)));
+			u8x16 low = u8x16{} + 0x0f, pairs = u8x16{} + 0x33;
+			auto g =
+			    vec_gb(vec_sel(vec_sel(is[0], is[1], low),
+			                   vec_sel(is[2], is[3], low), pairs));
+			return std::bit_cast<u64x2>(__builtin_shufflevector(
+			    g, g, -1, -1, -1, -1, -1, -1, -1, -1, 7, 15, 3, 11,
+			    5, 13, 1, 9))[1];
+		};
+		return generic(bits, p, n);
+	};
+#elif defined(SPANSTAT_PORTABLE)
 	constexpr bool use128 = widest >= 128;
 	auto vec128 = [&](const unsigned char *p, std::size_t n) {
 		return generic(portable, p, n);
