@@ -440,11 +440,9 @@ int main()
 	// number with no two ones side by side, converts to a double without
 	// rounding up to the next power: its exponent is its top one's place.
 	auto top_one = [](std::uint64_t x) really_inline {
-		return static_cast<unsigned>(
-		    (std::bit_cast<std::uint64_t>(
-		         static_cast<double>(x & ~(x >> 1))) >>
-		     52) -
-		    1023);
+		auto d = std::bit_cast<std::uint64_t>(
+		    static_cast<double>(x & ~(x >> 1)));
+		return static_cast<unsigned>((d >> 52) - 1023);
 	};
 	auto zeros = [=](auto x) really_inline { return top_one(x & -x); };
 	auto ones = [=](auto x) really_inline { return 63 - top_one(~x); };
@@ -719,10 +717,9 @@ int main()
 	auto scalar = [&](const unsigned char *p, std::size_t n) {
 		using lanes = reg __attribute__((vector_size(sizeof(reg))));
 		constexpr reg each = ~reg{0} / 0xff, top = each << 7;
-		auto in = [](reg x, char from, char count) really_inline {
-			return (x + each * static_cast<reg>(0x80 - from)) ^
-			       (x +
-			        each * static_cast<reg>(0x80 - from - count));
+		auto in = [](reg x, reg from, reg count) really_inline {
+			return (x + top - each * from) ^
+			       (x + top - each * (from + count));
 		};
 		auto classify = [&](const unsigned char *q) really_inline {
 			q = static_cast<const unsigned char *>(
