@@ -743,10 +743,184 @@ int main()
 		            nibbles, nibbles_fold, any, p, n);
 	};
 
-	// The 128-bit path: the kernel on the bits of the processor's vector
-	// unit, in lanes of machine words (of 64 bits at eight lanes).
-	[[maybe_unused]] auto generic = [&](auto bits, const unsigned char *p,
-	                                    std::size_t n) really_inline {
+#ifdef SPANSTAT_X86
+	unsigned id[4];
+	bool use256 = widest >= 256 && __builtin_cpu_supports("avx2") &&
+	              __builtin_cpu_supports("bmi") &&
+	              __builtin_cpu_supports("bmi2") &&
+	              __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
+	              (id[2] & bit_LZCNT) != 0;
+#define unit256 __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten))
+	auto vec256 = [&](const unsigned char *p, std::size_t n) unit256 {
+		using u8x32 = unsigned char __attribute__((vector_size(32)));
+		using regs4 = reg __attribute__((vector_size(32)));
+		auto bits = [](const auto &is) unit256 {
+			reg m = 0;
+			for (std::size_t i = 0; i < std::size(is); i++)
+				m |=
+				    reg{static_cast<unsigned>(
+				        _mm256_movemask_epi8(__builtin_bit_cast(
+				            __m256i, is[i])))}
+				    << i * sizeof is[i];
+			return m;
+		};
+		auto classify = by_vectors(std::type_identity<u8x32>{}, bits);
+		auto any = [](const regs4 &v) unit256 {
+			__m256i m = __builtin_bit_cast(__m256i, v);
+			return _mm256_testz_si256(m, m) == 0;
+		};
+		return scan(std::type_identity<regs4>{}, classify, by_block,
+		            nibbles, nibbles_fold, any, p, n);
+	};
+
+#ifdef __x86_64__
+	bool use512 = widest >= 512 && use256 &&
+	              __builtin_cpu_supports("avx512f") &&
+	              __builtin_cpu_supports("avx512bw") &&
+	              __builtin_cpu_supports("avx512cd") &&
+	              __builtin_cpu_supports("avx512vpopcntdq") &&
+	              __builtin_cpu_supports("avx512vbmi");
+#define unit512                                                                \
+	__attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq,"     \
+	                      "avx512vbmi,bmi,lzcnt"),                         \
+	               flatten))
+	auto vec512 = [&](const unsigned char *p, std::size_t n) unit512 {
+		// A block's bytes looked up by their low seven bits in a table
+		// of what word says of each, and-not their top bit, since no
+		// byte from 0x80 up is a word byte: fewer instructions than
+		// word's compares, which at 64 bytes GCC 12 makes into a
+		// thousand, a byte at a time.  The table starts as separators
+		// only, so that an entry the fill missed is one in every build,
+		// never what the stack held before.
+		alignas(64) signed char words[128] = {};
+		for (unsigned char b = 0; b < sizeof words; b++)
+			words[b] = word(u8x16{} + b)[0];
+		__m512i low = _mm512_load_si512(words);
+		__m512i high = _mm512_load_si512(words + 64);
+		auto classify = [=](const unsigned char *q) unit512 {
+			__m512i v = _mm512_loadu_si512(q);
+			return mask{_mm512_movepi8_mask(
+			    _mm512_permutex2var_epi8(low, v, high) & ~v)};
+		};
+		auto lead = [](u64x8 &v) unit512 {
+			v = __builtin_bit_cast(
+			    u64x8, _mm512_lzcnt_epi64(
+			               __builtin_bit_cast(__m512i, ~v)));
+		};
+		auto popcnt = [](u64x8 &v) unit512 {
+			v = __builtin_bit_cast(
+			    u64x8, _mm512_popcnt_epi64(
+			               __builtin_bit_cast(__m512i, v)));
+		};
+		auto any = [](const auto &v) unit512 {
+			__m512i m = __builtin_bit_cast(__m512i, v);
+			return _mm512_test_epi64_mask(m, m) != 0;
+		};
+		return scan(std::type_identity<u64x8>{}, classify,
+		            by_row(lead, popcnt, any), popcounts(popcnt),
+		            popcounts_fold, any, p, n);
+	};
+#else
+	// The 32-bit processors are left their AVX2.
+	constexpr bool use512 = false;
+	auto &vec512 = vec256;
+#endif
+#else
+	constexpr bool use256 = false, use512 = false;
+	auto &vec256 = scalar, &vec512 = scalar;
+#endif
+
+	// The compares' top bits gathered on machine words.
+	[[maybe_unused]] auto portable = [=](const auto &is) really_inline {
+		std::conditional_t<sizeof is == sizeof(u64x8), mask, reg>
+		    part[8], m = 0;
+		std::memcpy(part, is, sizeof part);
+		for (std::size_t i = 0; i < std::size(part); i++)
+			m |= gather(part[i]) << sizeof m * i;
+		return m;
+	};
+	// Each processor's bits for the 128-bit path, where it has a unit for
+	// it, and its check beside the attributes that the path and its bits
+	// are built with (unit128).
+#if defined(SPANSTAT_X86)
+	bool use128 = widest >= 128 && __builtin_cpu_supports("sse2");
+#define unit128 __attribute__((target("sse2"), flatten))
+	auto bits = [](const auto &is) unit128 {
+		reg m = 0;
+		for (std::size_t i = 0; i < std::size(is); i++)
+			m |= reg{static_cast<unsigned>(_mm_movemask_epi8(
+			         std::bit_cast<__m128i>(is[i])))}
+			     << i * sizeof is[i];
+		return m;
+	};
+#elif defined(SPANSTAT_NEON)
+	constexpr bool use128 = widest >= 128; // every 64-bit ARM has NEON
+#define unit128 __attribute__((flatten))
+	// The compares, each byte weighted by its bit in a byte of the mask,
+	// add up pairwise into the mask.
+	auto bits = [](const auto &is) really_inline {
+		constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
+		                          1, 2, 4, 8, 16, 32, 64, 128};
+		uint8x16_t v[block / sizeof weight];
+		for (std::size_t i = 0; i < std::size(v); i++)
+			v[i] = std::bit_cast<uint8x16_t>(
+			    std::bit_cast<u8x16>(is[i]) & weight);
+		uint8x16_t s =
+		    vpaddq_u8(vpaddq_u8(v[0], v[1]), vpaddq_u8(v[2], v[3]));
+		return mask{
+		    vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(s, s)), 0)};
+	};
+#elif defined(SPANSTAT_NEON32)
+	bool use128 =
+	    widest >= 128 && (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
+#define unit128 __attribute__((target("fpu=neon"), flatten))
+	// As on 64-bit ARM, in the halves of the vectors.
+	auto bits = [](const auto &is) unit128 {
+		constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
+		                          1, 2, 4, 8, 16, 32, 64, 128};
+		uint8x8_t v[2];
+		for (std::size_t i = 0; i < std::size(v); i++) {
+			uint8x16_t w = std::bit_cast<uint8x16_t>(
+			    std::bit_cast<u8x16>(is[i]) & weight);
+			v[i] = vpadd_u8(vget_low_u8(w), vget_high_u8(w));
+		}
+		uint8x8_t s = vpadd_u8(v[0], v[1]);
+		return reg{
+		    vget_lane_u32(vreinterpret_u32_u8(vpadd_u8(s, s)), 0)};
+	};
+#elif defined(SPANSTAT_VSX)
+	// Every POWER processor that runs little-endian is a POWER8 at least:
+	// its VSX and vgbbd need no check.
+	constexpr bool use128 = widest >= 128;
+#define unit128 __attribute__((flatten))
+	// vgbbd turns the 8 bytes of each doubleword through a right angle,
+	// byte k gathering their bits k, byte i's at bit i.  So the compares
+	// are put into bits 7, 3, 5 and 1 of one vector, whose bytes k and 8 +
+	// k are then a compare's mask, and these into the doubleword that
+	// leaves a register in one instruction.
+	auto bits = [](const auto &is) really_inline {
+		using u64x2 = mask __attribute__((vector_size(16)));
+		u8x16 low = u8x16{} + 0x0f, pairs = u8x16{} + 0x33;
+		auto g = vec_gb(vec_sel(vec_sel(is[0], is[1], low),
+		                        vec_sel(is[2], is[3], low), pairs));
+		return std::bit_cast<u64x2>(
+		    __builtin_shufflevector(g, g, -1, -1, -1, -1, -1, -1, -1,
+		                            -1, 7, 15, 3, 11, 5, 13, 1, 9))[1];
+	};
+#else
+	// A portable build's, and the unused ones of a processor without a
+	// vector unit to take.
+#ifdef SPANSTAT_PORTABLE
+	constexpr bool use128 = widest >= 128;
+#else
+	constexpr bool use128 = false;
+#endif
+#define unit128 __attribute__((flatten))
+	auto &bits = portable;
+#endif
+	// The 128-bit path: the kernel on those bits, in lanes of machine
+	// words (of 64 bits at eight lanes).
+	auto vec128 = [&](const unsigned char *p, std::size_t n) unit128 {
 		auto lead = [](u64x8 &v) really_inline {
 			for (std::size_t i = 0; i < lanes_max; i++)
 				v[i] = static_cast<mask>(std::countl_one(v[i]));
@@ -774,204 +948,6 @@ int main()
 			    by_vectors(std::type_identity<u8x16>{}, bits),
 			    by_block, nibbles, nibbles_fold, any, p, n);
 	};
-	// The compares' top bits gathered on machine words.
-	[[maybe_unused]] auto portable = [=](const auto &is) really_inline {
-		std::conditional_t<sizeof is == sizeof(u64x8), mask, reg>
-		    part[8], m = 0;
-		std::memcpy(part, is, sizeof part);
-		for (std::size_t i = 0; i < std::size(part); i++)
-			m |= gather(part[i]) << sizeof m * i;
-		return m;
-	};
-#if defined(SPANSTAT_X86)
-	bool use128 = widest >= 128 && __builtin_cpu_supports("sse2");
-	auto vec128 = [&](const unsigned char *p, std::size_t n)
-	    __attribute__((target("sse2"), flatten))
-	{
-		auto bits = [](const auto &is) __attribute__((target("sse2")))
-		{
-			reg m = 0;
-			for (std::size_t i = 0; i < std::size(is); i++)
-				m |=
-				    reg{static_cast<unsigned>(_mm_movemask_epi8(
-				        std::bit_cast<__m128i>(is[i])))}
-				    << i * sizeof is[i];
-			return m;
-		};
-		return generic(bits, p, n);
-	};
-#elif defined(SPANSTAT_NEON)
-	constexpr bool use128 = widest >= 128; // every 64-bit ARM has NEON
-	auto vec128 = [&](const unsigned char *p, std::size_t n) {
-		// The compares, each byte weighted by its bit in a byte of the
-		// mask, add up pairwise into the mask.
-		auto bits = [](const auto &is) really_inline {
-			constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
-			                          1, 2, 4, 8, 16, 32, 64, 128};
-			uint8x16_t v[block / sizeof weight];
-			for (std::size_t i = 0; i < std::size(v); i++)
-				v[i] = std::bit_cast<uint8x16_t>(
-				    std::bit_cast<u8x16>(is[i]) & weight);
-			uint8x16_t s = vpaddq_u8(vpaddq_u8(v[0], v[1]),
-			                         vpaddq_u8(v[2], v[3]));
-			return mask{vgetq_lane_u64(
-			    vreinterpretq_u64_u8(vpaddq_u8(s, s)), 0)};
-		};
-		return generic(bits, p, n);
-	};
-#elif defined(SPANSTAT_NEON32)
-	bool use128 =
-	    widest >= 128 && (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
-	auto vec128 = [&](const unsigned char *p, std::size_t n)
-	    __attribute__((target("fpu=neon"), flatten))
-	{
-		// As on 64-bit ARM, in the halves of the vectors.
-		auto bits =
-		    [](const auto &is) __attribute__((target("fpu=neon")))
-		{
-			constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
-			                          1, 2, 4, 8, 16, 32, 64, 128};
-			uint8x8_t v[2];
-			for (std::size_t i = 0; i < std::size(v); i++) {
-				uint8x16_t w = std::bit_cast<uint8x16_t>(
-				    std::bit_cast<u8x16>(is[i]) & weight);
-				v[i] =
-				    vpadd_u8(vget_low_u8(w), vget_high_u8(w));
-			}
-			uint8x8_t s = vpadd_u8(v[0], v[1]);
-			return reg{vget_lane_u32(
-			    vreinterpret_u32_u8(vpadd_u8(s, s)), 0)};
-		};
-		return generic(bits, p, n);
-	};
-#elif defined(SPANSTAT_VSX)
-	// Every POWER processor that runs little-endian is a POWER8 at least:
-	// its VSX and vgbbd need no check.
-	constexpr bool use128 = widest >= 128;
-	auto vec128 = [&](const unsigned char *p, std::size_t n) {
-		// vgbbd turns the 8 bytes of each doubleword through a right
-		// angle, byte k gathering their bits k, byte i's at bit i.  So
-		// the compares are put into bits 7, 3, 5 and 1 of one vector,
-		// whose bytes k and 8 + k are then a compare's mask, and these
-		// into the doubleword that leaves a register in one
-		// instruction.
-		auto bits = [](const auto &is) really_inline {
-			using u64x2 = mask __attribute__((vector_size(16)));
-			u8x16 low = u8x16{} + 0x0f, pairs = u8x16{} + 0x33;
-			auto g =
-			    vec_gb(vec_sel(vec_sel(is[0], is[1], low),
-			                   vec_sel(is[2], is[3], low), pairs));
-			return std::bit_cast<u64x2>(__builtin_shufflevector(
-			    g, g, -1, -1, -1, -1, -1, -1, -1, -1, 7, 15, 3, 11,
-			    5, 13, 1, 9))[1];
-		};
-		return generic(bits, p, n);
-	};
-#elif defined(SPANSTAT_PORTABLE)
-	constexpr bool use128 = widest >= 128;
-	auto vec128 = [&](const unsigned char *p, std::size_t n) {
-		return generic(portable, p, n);
-	};
-#else
-	constexpr bool use128 = false;
-	auto &vec128 = scalar;
-#endif
-
-#ifdef SPANSTAT_X86
-	unsigned id[4];
-	bool use256 =
-	    widest >= 256 && use128 && __builtin_cpu_supports("avx2") &&
-	    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-	    __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
-	    (id[2] & bit_LZCNT) != 0;
-	auto vec256 = [&](const unsigned char *p, std::size_t n)
-	    __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten))
-	{
-		using u8x32 = unsigned char __attribute__((vector_size(32)));
-		using regs4 = reg __attribute__((vector_size(32)));
-		auto bits = [](const auto &is) __attribute__((target("avx2")))
-		{
-			reg m = 0;
-			for (std::size_t i = 0; i < std::size(is); i++)
-				m |=
-				    reg{static_cast<unsigned>(
-				        _mm256_movemask_epi8(__builtin_bit_cast(
-				            __m256i, is[i])))}
-				    << i * sizeof is[i];
-			return m;
-		};
-		auto classify = by_vectors(std::type_identity<u8x32>{}, bits);
-		auto any = [](const regs4 &v) __attribute__((target("avx2")))
-		{
-			__m256i m = __builtin_bit_cast(__m256i, v);
-			return _mm256_testz_si256(m, m) == 0;
-		};
-		return scan(std::type_identity<regs4>{}, classify, by_block,
-		            nibbles, nibbles_fold, any, p, n);
-	};
-
-#ifdef __x86_64__
-	bool use512 = widest >= 512 && use256 &&
-	              __builtin_cpu_supports("avx512f") &&
-	              __builtin_cpu_supports("avx512bw") &&
-	              __builtin_cpu_supports("avx512cd") &&
-	              __builtin_cpu_supports("avx512vpopcntdq") &&
-	              __builtin_cpu_supports("avx512vbmi");
-	auto vec512 = [&](const unsigned char *p, std::size_t n)
-	    __attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq,"
-	                          "avx512vbmi,bmi,lzcnt"),
-	                   flatten))
-	{
-		// A block's bytes looked up by their low seven bits in a table
-		// of what word says of each, and-not their top bit, since no
-		// byte from 0x80 up is a word byte: fewer instructions than
-		// word's compares, which at 64 bytes GCC 12 makes into a
-		// thousand, a byte at a time.  The table starts as separators
-		// only, so that an entry the fill missed is one in every build,
-		// never what the stack held before.
-		alignas(64) signed char words[128] = {};
-		for (unsigned char b = 0; b < sizeof words; b++)
-			words[b] = word(u8x16{} + b)[0];
-		__m512i low = _mm512_load_si512(words);
-		__m512i high = _mm512_load_si512(words + 64);
-		auto classify = [=](const unsigned char *q)
-		    __attribute__((target("avx512bw,avx512vbmi")))
-		{
-			__m512i v = _mm512_loadu_si512(q);
-			return mask{_mm512_movepi8_mask(
-			    _mm512_permutex2var_epi8(low, v, high) & ~v)};
-		};
-		auto lead = [](u64x8 & v) __attribute__((target("avx512cd")))
-		{
-			v = __builtin_bit_cast(
-			    u64x8, _mm512_lzcnt_epi64(
-			               __builtin_bit_cast(__m512i, ~v)));
-		};
-		auto popcnt =
-		    [](u64x8 & v) __attribute__((target("avx512vpopcntdq")))
-		{
-			v = __builtin_bit_cast(
-			    u64x8, _mm512_popcnt_epi64(
-			               __builtin_bit_cast(__m512i, v)));
-		};
-		auto any = [](const auto &v) __attribute__((target("avx512f")))
-		{
-			__m512i m = __builtin_bit_cast(__m512i, v);
-			return _mm512_test_epi64_mask(m, m) != 0;
-		};
-		return scan(std::type_identity<u64x8>{}, classify,
-		            by_row(lead, popcnt, any), popcounts(popcnt),
-		            popcounts_fold, any, p, n);
-	};
-#else
-	// The 32-bit processors are left their AVX2.
-	constexpr bool use512 = false;
-	auto &vec512 = vec256;
-#endif
-#else
-	constexpr bool use256 = false, use512 = false;
-	auto &vec256 = scalar, &vec512 = scalar;
-#endif
 
 	// Bytes short of a row wait at the start of the buffer, and the next
 	// read's bytes follow them, so that every scan starts aligned; at the
