@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
@@ -56,6 +57,8 @@ constexpr bool windows = false;
 #elif defined(__POWER8_VECTOR__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #include <altivec.h>
 #define SPANSTAT_VSX
+#elif !defined(SPANSTAT_WIDEST)
+#define SPANSTAT_WIDEST 0 // no vector unit to take
 #endif
 #endif
 #ifndef SPANSTAT_WIDEST
@@ -200,14 +203,11 @@ int main()
 				// the input leaves a unit unfinished.
 				auto *unit =
 				    reinterpret_cast<char *>(wide + kept);
-				std::size_t have = 0;
-				ssize_t r = 0;
-				while (have < 2 &&
-				       (r = get(STDIN_FILENO, unit + have,
-				                2 - have)) > 0)
-					have += static_cast<std::size_t>(r);
-				if (have < 2)
-					return r < 0 ? -1 : 0;
+				for (ssize_t r, have = 0; have < 2; have += r)
+					if ((r = get(STDIN_FILENO, unit + have,
+					             static_cast<std::size_t>(
+					                 2 - have))) <= 0)
+						return r < 0 ? -1 : 0;
 				got = 1;
 			} else if (!ReadConsoleW(
 			               con, wide + kept,
@@ -509,9 +509,7 @@ int main()
 		};
 	};
 	auto popcounts_fold = [](auto &acc, auto...) really_inline {
-		auto t = acc[0];
-		acc[0] -= t;
-		return t;
+		return std::exchange(acc[0], decltype(acc[0] + 0){});
 	};
 	// The second counts without, as the vector units of every processor
 	// can.  At step k the marks left lie at least k + 1 bits apart, so from
@@ -737,8 +735,7 @@ int main()
 			}
 			return m;
 		};
-		auto any = [](const lanes &v)
-		               really_inline { return v[0] != 0; };
+		auto any = [](const lanes &v) really_inline { return v[0]; };
 		return scan(std::type_identity<lanes>{}, classify, by_block,
 		            nibbles, nibbles_fold, any, p, n);
 	};
@@ -757,11 +754,10 @@ int main()
 		auto bits = [](const auto &is) unit256 {
 			reg m = 0;
 			for (std::size_t i = 0; i < std::size(is); i++)
-				m |=
-				    reg{static_cast<unsigned>(
-				        _mm256_movemask_epi8(__builtin_bit_cast(
-				            __m256i, is[i])))}
-				    << i * sizeof is[i];
+				m |= reg{static_cast<unsigned>(
+				         _mm256_movemask_epi8(
+				             std::bit_cast<__m256i>(is[i])))}
+				     << i * sizeof is[i];
 			return m;
 		};
 		auto classify = by_vectors(std::type_identity<u8x32>{}, bits);
@@ -803,14 +799,12 @@ int main()
 			    _mm512_permutex2var_epi8(low, v, high) & ~v)};
 		};
 		auto lead = [](u64x8 &v) unit512 {
-			v = __builtin_bit_cast(
-			    u64x8, _mm512_lzcnt_epi64(
-			               __builtin_bit_cast(__m512i, ~v)));
+			v = std::bit_cast<u64x8>(
+			    _mm512_lzcnt_epi64(std::bit_cast<__m512i>(~v)));
 		};
 		auto popcnt = [](u64x8 &v) unit512 {
-			v = __builtin_bit_cast(
-			    u64x8, _mm512_popcnt_epi64(
-			               __builtin_bit_cast(__m512i, v)));
+			v = std::bit_cast<u64x8>(
+			    _mm512_popcnt_epi64(std::bit_cast<__m512i>(v)));
 		};
 		auto any = [](const auto &v) unit512 {
 			__m512i m = __builtin_bit_cast(__m512i, v);
@@ -909,12 +903,8 @@ int main()
 	};
 #else
 	// A portable build's, and the unused ones of a processor without a
-	// vector unit to take.
-#ifdef SPANSTAT_PORTABLE
+	// vector unit to take (whose widest is 0).
 	constexpr bool use128 = widest >= 128;
-#else
-	constexpr bool use128 = false;
-#endif
 #define unit128 __attribute__((flatten))
 	auto &bits = portable;
 #endif
