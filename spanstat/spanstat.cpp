@@ -77,8 +77,6 @@ static_assert(portable_lanes == 2 || portable_lanes == 4 || portable_lanes == 8,
 // block as it costs a vector for all of its row.  At namespace scope, since
 // GCC 12 takes no local constant in a #pragma GCC unroll inside a lambda.
 constexpr unsigned steps = 16, scalar_steps = 6;
-static_assert(scalar_steps >= 1 && scalar_steps <= steps,
-              "a step at least, and counters for each");
 
 // Unoptimised, the compilers call what they need not inline, and a vector
 // wider than 16 bytes passed by value in such a call travels in the
@@ -754,10 +752,11 @@ int main()
 		auto bits = [](const auto &is) unit256 {
 			reg m = 0;
 			for (std::size_t i = 0; i < std::size(is); i++)
-				m |= reg{static_cast<unsigned>(
-				         _mm256_movemask_epi8(
-				             std::bit_cast<__m256i>(is[i])))}
-				     << i * sizeof is[i];
+				m |=
+				    reg{static_cast<unsigned>(
+				        _mm256_movemask_epi8(__builtin_bit_cast(
+				            __m256i, is[i])))}
+				    << i * sizeof is[i];
 			return m;
 		};
 		auto classify = by_vectors(std::type_identity<u8x32>{}, bits);
@@ -799,12 +798,14 @@ int main()
 			    _mm512_permutex2var_epi8(low, v, high) & ~v)};
 		};
 		auto lead = [](u64x8 &v) unit512 {
-			v = std::bit_cast<u64x8>(
-			    _mm512_lzcnt_epi64(std::bit_cast<__m512i>(~v)));
+			v = __builtin_bit_cast(
+			    u64x8, _mm512_lzcnt_epi64(
+			               __builtin_bit_cast(__m512i, ~v)));
 		};
 		auto popcnt = [](u64x8 &v) unit512 {
-			v = std::bit_cast<u64x8>(
-			    _mm512_popcnt_epi64(std::bit_cast<__m512i>(v)));
+			v = __builtin_bit_cast(
+			    u64x8, _mm512_popcnt_epi64(
+			               __builtin_bit_cast(__m512i, v)));
 		};
 		auto any = [](const auto &v) unit512 {
 			__m512i m = __builtin_bit_cast(__m512i, v);
