@@ -910,8 +910,10 @@ int main()
 	auto &bits = portable;
 #endif
 	// The 128-bit path: the kernel on those bits, in lanes of machine
-	// words (of 64 bits at eight lanes).
-	auto vec128 = [&](const unsigned char *p, std::size_t n) unit128 {
+	// words (of 64 bits at eight lanes).  A template, so that only the
+	// kernel of its lanes is built: eight machine words of 32 bits would
+	// be more lanes than the tables.
+	auto vec128 = [&](const unsigned char *p, auto n) unit128 {
 		auto lead = [](u64x8 &v) really_inline {
 			for (std::size_t i = 0; i < lanes_max; i++)
 				v[i] = static_cast<mask>(std::countl_one(v[i]));
