@@ -671,23 +671,27 @@ int main()
 	};
 
 	// The paths, each a block: the processors it needs, checked beside
-	// the target it is built for, its primitives, always named bits (the
-	// mask of a block's compares) or classify, lead, popcnt and any, and
-	// its scan.  The widest the processor has is taken:
+	// the attributes it is built with (unit128, unit256, unit512: its
+	// target), its primitives, always named bits (the mask of a block's
+	// compares) or classify, lead, popcnt and any, and its scan.  The
+	// widest the processor has is taken:
 	//
 	//   path     processors                   a row     settle    count
 	//   AVX-512  x86-64 with F, BW, CD,       8 blocks  by_row    popcounts
 	//            VBMI, VPOPCNTDQ and AVX2's
-	//   AVX2     x86 with AVX2, BMI, BMI2     4 blocks  by_block  nibbles
+	//   AVX2     x86 with AVX2, BMI, BMI2     4 words   by_block  nibbles
 	//            and LZCNT
-	//   128      x86 with SSE2, ARM with      2 blocks  by_block  nibbles
-	//            NEON, IBM Z with its vector
-	//            facility, POWER with VSX
-	//   scalar   any, on its machine words    1 block   by_block  nibbles
+	//   128      x86 with SSE2, ARM with      2 words   by_block  nibbles
+	//            NEON, POWER8 with VSX        (4 of 32
+	//                                         bits)
+	//   scalar   any, on its machine words    1 word    by_block  nibbles
 	//
-	// A portable build runs the 128-bit path at 2, 4 or 8 lanes on
-	// portable primitives, so that a test of it covers the shape of each
-	// path on every machine.
+	// (A block of a word is 64 bytes on a 64-bit processor, 32 on a 32-bit
+	// one.)  s390x has none but the scalar path: GCC inlines no code built
+	// without its vector facility into code built with it, and the kernel
+	// is built for z196, which has none.  A portable build runs the 128-bit
+	// path at 2, 4 or 8 lanes on portable primitives, so that a test of it
+	// covers the shape of each path on every machine.
 
 	// A multiply gathers the top bits of the bytes of a machine word f into
 	// the top byte of the product, byte i's at bit i, each partial product
