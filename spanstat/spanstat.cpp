@@ -676,17 +676,16 @@ int main()
 	// compares) or classify, lead, popcnt and any, and its scan.  The
 	// widest the processor has is taken:
 	//
-	//   path     processors                   a row     settle    count
-	//   AVX-512  x86-64 with F, BW, CD,       8 blocks  by_row    popcounts
-	//            VBMI, VPOPCNTDQ and AVX2's
-	//   AVX2     x86 with AVX2, BMI, BMI2     4 words   by_block  nibbles
-	//            and LZCNT
-	//   128      x86 with SSE2, ARM with      2 words   by_block  nibbles
-	//            NEON, POWER8 with VSX        (4 of 32
-	//                                         bits)
-	//   scalar   any, on its machine words    1 word    by_block  nibbles
+	//   path     processors                   a row      settle    count
+	//   AVX-512  x86-64 with F, BW, CD,       8 blocks   by_row popcounts
+	//            VBMI, VPOPCNTDQ and AVX2's   of 64
+	//   AVX2     x86 with AVX2, BMI, BMI2     256 bits   by_block  nibbles
+	//            and LZCNT                    of words
+	//   128      x86 with SSE2, ARM with      128 bits   by_block  nibbles
+	//            NEON, POWER8 with VSX        of words
+	//   scalar   any, on its machine words    a word     by_block  nibbles
 	//
-	// (A block of a word is 64 bytes on a 64-bit processor, 32 on a 32-bit
+	// (A word's block is 64 bytes on a 64-bit processor, 32 on a 32-bit
 	// one.)  s390x has none but the scalar path: GCC inlines no code built
 	// without its vector facility into code built with it, and the kernel
 	// is built for z196, which has none.  A portable build runs the 128-bit
