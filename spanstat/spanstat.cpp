@@ -145,12 +145,9 @@ int main()
 	// way not to take more.  So is a file or a pipe on Windows, where
 	// standard input is text, whose length is not what it took from the
 	// file; a console there is read by lines of what was typed.
-	char line[line_block];
-	std::size_t pos = 0, fill = 0;
-	bool failed = false;
-	char name[name_max + 1];
-	std::size_t namelen = 0;
-	bool toolong = false;
+	char line[line_block], name[name_max + 1];
+	std::size_t pos = 0, fill = 0, namelen = 0;
+	bool failed = false, toolong = false;
 #ifdef _WIN32
 	// At a console the name is read as the characters typed, whatever the
 	// code pages, and kept as UTF-8 (at most 3 bytes for each unit of
@@ -309,9 +306,8 @@ int main()
 	if (namelen == bom.size())
 		namelen = 0;
 #endif
-	if (namelen == 0)
-		while (c != EOF && iswhite(c))
-			c = next();
+	while (namelen == 0 && iswhite(c))
+		c = next();
 	// On Windows a name in double quotes, as Explorer's "Als Pfad
 	// kopieren" gives a path, runs to the closing quote, blanks and all:
 	// no file name there holds a quote.  Without one on its line the name
@@ -324,12 +320,10 @@ int main()
 	     c = next()) {
 		if (first == 0 && iswhite(c))
 			first = namelen + 1;
-		if (namelen == name_max) {
-			toolong = true;
-			if (!quoted)
-				break;
-		} else
+		if (namelen < name_max)
 			name[namelen++] = static_cast<char>(c);
+		else
+			toolong = true;
 	}
 	if (quoted && c != '"') {
 		// A name cut at the limit is longer than it with its quote.
@@ -353,15 +347,11 @@ int main()
 	}
 	name[namelen] = '\0';
 
-	int fd = -1;
 	// A cut name could open another file than the one typed, and a zero
-	// byte would cut it as well; no file has such a name.
-	if (toolong)
-		errno = ENAMETOOLONG;
-	else if (std::strlen(name) != namelen)
-		errno = EINVAL;
-	else
-		fd = open_name();
+	// byte would cut it as well; no file has such a name, and errno says
+	// why it is refused.
+	errno = toolong ? ENAMETOOLONG : EINVAL;
+	int fd = toolong || std::strlen(name) != namelen ? -1 : open_name();
 	if (fd < 0)
 		return fail("Fehler beim oeffnen der Datei");
 
