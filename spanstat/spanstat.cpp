@@ -112,10 +112,10 @@ int main()
 		// No standard stream is non-blocking there.
 		return errno == EINTR;
 #else
+		// A poll cut short by a signal leaves EINTR as well.
 		pollfd p{fd, static_cast<short>(out ? POLLOUT : POLLIN), 0};
-		return errno == EINTR ||
-		       (errno == EAGAIN &&
-		        (poll(&p, 1, -1) >= 0 || errno == EINTR));
+		return (errno == EAGAIN && poll(&p, 1, -1) >= 0) ||
+		       errno == EINTR;
 #endif
 	};
 	auto get = [&](int fd, void *p, std::size_t n) {
