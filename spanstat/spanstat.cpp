@@ -946,16 +946,14 @@ int main()
 #ifdef POSIX_FADV_SEQUENTIAL
 	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-	for (bool more = true; more;) {
-		ssize_t r = get(fd, buf + have, buf_size);
-		if (r < 0)
+	// r is what the last read brought: nothing at the end of the file.
+	for (ssize_t r = 1; r > 0;) {
+		if ((r = get(fd, buf + have, buf_size)) < 0)
 			return fail("Fehler beim lesen der Datei");
-		std::size_t n = have + static_cast<std::size_t>(r);
-		if (r == 0) {
+		if (r == 0)
 			std::memset(buf + have, 0, row_max - have);
-			n = row_max;
-			more = false;
-		}
+		std::size_t n =
+		    r > 0 ? have + static_cast<std::size_t>(r) : row_max;
 		std::size_t used = use512   ? vec512(buf, n)
 		                   : use256 ? vec256(buf, n)
 		                   : use128 ? vec128(buf, n)
@@ -971,8 +969,7 @@ int main()
 			tally[0][i] += tally[j][i];
 
 	char report[report_size];
-	std::memcpy(report, heading.data(), heading.size());
-	std::size_t len = heading.size();
+	std::size_t len = heading.copy(report, heading.size());
 	for (std::size_t i = 1; i <= len_max; i++)
 		if (tally[0][i] > 0)
 			len += static_cast<std::size_t>(
