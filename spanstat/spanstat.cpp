@@ -204,24 +204,21 @@ int main()
 					                 2 - have))) <= 0)
 						return r < 0 ? -1 : 0;
 				got = 1;
-			} else if (!ReadConsoleW(
-			               con, wide + kept,
-			               static_cast<DWORD>(std::size(wide)) -
-			                   kept,
-			               &got, nullptr)) {
+			} else if (!ReadConsoleW(con, wide + kept,
+			                         DWORD{std::size(wide)} - kept,
+			                         &got, nullptr)) {
 				errno = EIO;
 				return -1;
 			}
 			// Ctrl-Z ends the input, as in every console program
 			// there; an empty read is what Ctrl-C leaves, and the
 			// input goes on.
-			DWORD end = kept + got;
+			DWORD end = kept + got, whole = end;
 			auto *z = std::find(wide + kept, wide + end, eof_key);
 			ctrl_z = console && z < wide + end;
-			end = ctrl_z ? static_cast<DWORD>(z - wide) : end;
-			DWORD whole = end;
-			if (!ctrl_z && whole > 0 &&
-			    IS_HIGH_SURROGATE(wide[whole - 1]))
+			if (ctrl_z)
+				whole = end = static_cast<DWORD>(z - wide);
+			else if (end > 0 && IS_HIGH_SURROGATE(wide[end - 1]))
 				whole--;
 			n = WideCharToMultiByte(CP_UTF8, 0, wide,
 			                        static_cast<int>(whole), line,
@@ -248,15 +245,13 @@ int main()
 		});
 		std::size_t tries = units || ascii ? 1 : std::size(pages);
 		int f = -1;
+		wchar_t w[name_max + 1];
 		errno = ENOENT;
 		for (std::size_t i = 0; i < tries && f < 0 && errno == ENOENT;
-		     i++) {
-			wchar_t w[name_max + 1];
-			if (MultiByteToWideChar(
-			        pages[i], MB_ERR_INVALID_CHARS, name, -1, w,
-			        static_cast<int>(std::size(w))) > 0)
+		     i++)
+			if (MultiByteToWideChar(pages[i], MB_ERR_INVALID_CHARS,
+			                        name, -1, w, int{std::size(w)}))
 				f = _wopen(w, _O_RDONLY | _O_BINARY);
-		}
 		return f;
 	};
 #else
