@@ -786,14 +786,12 @@ int main()
 			    _mm512_permutex2var_epi8(low, v, high) & ~v)};
 		};
 		auto lead = [](u64x8 &v) unit512 {
-			v = __builtin_bit_cast(
-			    u64x8, _mm512_lzcnt_epi64(
-			               __builtin_bit_cast(__m512i, ~v)));
+			__m512i m = __builtin_bit_cast(__m512i, ~v);
+			v = __builtin_bit_cast(u64x8, _mm512_lzcnt_epi64(m));
 		};
 		auto popcnt = [](u64x8 &v) unit512 {
-			v = __builtin_bit_cast(
-			    u64x8, _mm512_popcnt_epi64(
-			               __builtin_bit_cast(__m512i, v)));
+			__m512i m = __builtin_bit_cast(__m512i, v);
+			v = __builtin_bit_cast(u64x8, _mm512_popcnt_epi64(m));
 		};
 		auto any = [](const auto &v) unit512 {
 			__m512i m = __builtin_bit_cast(__m512i, v);
