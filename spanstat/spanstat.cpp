@@ -524,17 +524,16 @@ int main()
 		return k > by_nibbles && sizeof w > sizeof w[0];
 	};
 	auto nibbles = [&](auto &acc, auto w, unsigned k) really_inline {
-		using lanes = decltype(w);
 		auto nibble = every(w, 15);
 		if (k <= by_pairs) {
-			lanes y = w + every(w, 3);
+			auto y = w + every(w, 3);
 			acc[0] += (y >> 1) & nibble;
 			acc[1] += (y >> 3) & nibble;
 		} else if (!by_bytes(w, k))
 			acc[0] += ((w + nibble * 7) >> 3) & nibble;
 		else
 			acc[0] = __builtin_bit_cast(
-			    lanes, as_bytes(acc[0]) + (as_bytes(w) == 0));
+			    decltype(w), as_bytes(acc[0]) + (as_bytes(w) == 0));
 	};
 	auto nibbles_fold = [&](auto &acc, unsigned k, std::size_t since,
 	                        bool flush) really_inline {
