@@ -88,6 +88,10 @@ constexpr unsigned steps = 16, scalar_steps = 6;
 // none, they would not build), so they take their vectors by reference.
 #define really_inline __attribute__((always_inline))
 
+// A type handed to a lambda as an argument, from which its template
+// deduces it: a lambda's own template arguments cannot be given plainly.
+template <class T> constexpr std::type_identity<T> type{};
+
 int main()
 {
 	constexpr std::size_t name_max = 255, line_block = 4096;
@@ -721,8 +725,8 @@ int main()
 			return m;
 		};
 		auto any = [](const lanes &v) really_inline { return v[0]; };
-		return scan(std::type_identity<lanes>{}, classify, by_block,
-		            nibbles, nibbles_fold, any, p, n);
+		return scan(type<lanes>, classify, by_block, nibbles,
+		            nibbles_fold, any, p, n);
 	};
 
 #ifdef SPANSTAT_X86
@@ -746,13 +750,13 @@ int main()
 				    << i * sizeof is[i];
 			return m;
 		};
-		auto classify = by_vectors(std::type_identity<u8x32>{}, bits);
+		auto classify = by_vectors(type<u8x32>, bits);
 		auto any = [](const regs4 &v) unit256 {
 			__m256i m = __builtin_bit_cast(__m256i, v);
 			return _mm256_testz_si256(m, m) == 0;
 		};
-		return scan(std::type_identity<regs4>{}, classify, by_block,
-		            nibbles, nibbles_fold, any, p, n);
+		return scan(type<regs4>, classify, by_block, nibbles,
+		            nibbles_fold, any, p, n);
 	};
 
 #ifdef __x86_64__
@@ -796,9 +800,8 @@ int main()
 			__m512i m = __builtin_bit_cast(__m512i, v);
 			return _mm512_test_epi64_mask(m, m) != 0;
 		};
-		return scan(std::type_identity<u64x8>{}, classify,
-		            by_row(lead, popcnt, any), popcounts(popcnt),
-		            popcounts_fold, any, p, n);
+		return scan(type<u64x8>, classify, by_row(lead, popcnt, any),
+		            popcounts(popcnt), popcounts_fold, any, p, n);
 	};
 #else
 	// The 32-bit processors are left their AVX2.
@@ -914,17 +917,14 @@ int main()
 			return a != 0;
 		};
 		if constexpr (portable_lanes == lanes_max)
-			return scan(
-			    std::type_identity<u64x8>{},
-			    by_vectors(std::type_identity<u8x16>{}, bits,
-			               std::type_identity<mask>{}),
-			    by_row(lead, popcnt, any), popcounts(popcnt),
-			    popcounts_fold, any, p, n);
+			return scan(type<u64x8>,
+			            by_vectors(type<u8x16>, bits, type<mask>),
+			            by_row(lead, popcnt, any),
+			            popcounts(popcnt), popcounts_fold, any, p,
+			            n);
 		else
-			return scan(
-			    std::type_identity<regs>{},
-			    by_vectors(std::type_identity<u8x16>{}, bits),
-			    by_block, nibbles, nibbles_fold, any, p, n);
+			return scan(type<regs>, by_vectors(type<u8x16>, bits),
+			            by_block, nibbles, nibbles_fold, any, p, n);
 	};
 
 	// Bytes short of a row wait at the start of the buffer, and the next
