@@ -824,7 +824,10 @@ int main()
 	};
 	// Each processor's bits for the 128-bit path, where it has a unit for
 	// it, and its check beside the attributes that the path and its bits
-	// are built with (unit128).
+	// are built with (unit128).  On ARM the compares, each byte weighted by
+	// its bit in a byte of the mask, add up pairwise into the mask.
+	[[maybe_unused]] constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
+	                                           1, 2, 4, 8, 16, 32, 64, 128};
 #if defined(SPANSTAT_X86)
 	bool use128 = widest >= 128 && __builtin_cpu_supports("sse2");
 #define unit128 __attribute__((target("sse2"), flatten))
@@ -839,11 +842,7 @@ int main()
 #elif defined(SPANSTAT_NEON)
 	constexpr bool use128 = widest >= 128; // every 64-bit ARM has NEON
 #define unit128 __attribute__((flatten))
-	// The compares, each byte weighted by its bit in a byte of the mask,
-	// add up pairwise into the mask.
 	auto bits = [](const auto &is) really_inline {
-		constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
-		                          1, 2, 4, 8, 16, 32, 64, 128};
 		uint8x16_t v[block / sizeof weight];
 		for (std::size_t i = 0; i < std::size(v); i++)
 			v[i] = std::bit_cast<uint8x16_t>(
@@ -859,8 +858,6 @@ int main()
 #define unit128 __attribute__((target("fpu=neon"), flatten))
 	// As on 64-bit ARM, in the halves of the vectors.
 	auto bits = [](const auto &is) unit128 {
-		constexpr u8x16 weight = {1, 2, 4, 8, 16, 32, 64, 128,
-		                          1, 2, 4, 8, 16, 32, 64, 128};
 		uint8x8_t v[2];
 		for (std::size_t i = 0; i < std::size(v); i++) {
 			uint8x16_t w = std::bit_cast<uint8x16_t>(
