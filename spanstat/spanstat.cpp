@@ -95,11 +95,10 @@ template <class T> constexpr std::type_identity<T> type{};
 int main()
 {
 	constexpr std::size_t name_max = 255, line_block = 4096;
-	constexpr std::size_t buf_size = 1024 * 1024;
 	constexpr std::size_t len_max = 99, uncounted = len_max + 1;
+	constexpr std::size_t buf_size = 1024 * 1024, report_size = 4096;
 	constexpr std::string_view heading =
 	    "\nHaeufigkeitsverteilung der Wortlaengen:\n";
-	constexpr std::size_t report_size = 4096;
 	// The longest line; the terminator stands for its line end.
 	constexpr auto longest = sizeof "Wortlaenge 99: 18446744073709551615";
 	static_assert(report_size > heading.size() + len_max * longest,
