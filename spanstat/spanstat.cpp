@@ -281,8 +281,7 @@ int main()
 			failed = r < 0;
 			if (r <= 0)
 				return EOF;
-			pos = 0;
-			fill = static_cast<std::size_t>(r);
+			pos = 0, fill = static_cast<std::size_t>(r);
 		}
 		return static_cast<unsigned char>(line[pos++]);
 	};
@@ -559,9 +558,8 @@ int main()
 		// bits of a product.
 		auto low_bytes = every(b, 257);
 		constexpr unsigned top16 = 8 * sizeof b[0] - 16;
-		b = ((b & low_bytes) + ((b >> 8) & low_bytes)) *
-		        every(b, 0xffff) >>
-		    top16;
+		b = (b & low_bytes) + ((b >> 8) & low_bytes);
+		b = b * every(b, 0xffff) >> top16;
 		return counted ? since * sizeof b[0] - b : b;
 	};
 	// How many rows the counters take before they fold: a batch, each of
@@ -684,13 +682,12 @@ int main()
 	// in a place of its own, so that none carries.  A big-endian processor
 	// holds byte i of memory in the register's byte n - 1 - i.
 	auto gather = [](auto f) really_inline {
-		using part = decltype(f);
 		constexpr std::size_t n = sizeof f;
 		constexpr bool big = std::endian::native == std::endian::big;
-		constexpr part each = ~part{0} / 0xff;
-		part by = 0;
+		constexpr decltype(f) each = ~decltype(f){0} / 0xff;
+		decltype(f) by = 0;
 		for (std::size_t i = 0; i < n; i++)
-			by |= part{1}
+			by |= decltype(f){1}
 			      << (big ? 8 * n - 1 - 9 * i : 7 * (n - 1 - i));
 		return (big ? f >> 7 & each : f & each << 7) * by >> 7 * n;
 	};
@@ -715,11 +712,9 @@ int main()
 				reg v, x;
 				std::memcpy(&v, q + i * sizeof v, sizeof v);
 				x = v & ~top;
-				m |= gather((in(x | each * lower, letter,
-				                letters) |
-				             in(x, digit, digits)) &
-				            ~v)
-				     << i * sizeof v;
+				reg is = in(x | each * lower, letter, letters) |
+				         in(x, digit, digits);
+				m |= gather(is & ~v) << i * sizeof v;
 			}
 			return m;
 		};
@@ -741,12 +736,12 @@ int main()
 		using regs4 = reg __attribute__((vector_size(32)));
 		auto bits = [](const auto &is) unit256 {
 			reg m = 0;
-			for (std::size_t i = 0; i < std::size(is); i++)
-				m |=
-				    reg{static_cast<unsigned>(
-				        _mm256_movemask_epi8(__builtin_bit_cast(
-				            __m256i, is[i])))}
-				    << i * sizeof is[i];
+			for (std::size_t i = 0; i < std::size(is); i++) {
+				__m256i v = __builtin_bit_cast(__m256i, is[i]);
+				auto b = static_cast<unsigned>(
+				    _mm256_movemask_epi8(v));
+				m |= reg{b} << i * sizeof is[i];
+			}
 			return m;
 		};
 		auto classify = by_vectors(type<u8x32>, bits);
