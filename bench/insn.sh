@@ -64,7 +64,7 @@ processors=(
 	"armhf|ARMv7 without NEON (cortex-r5f)|qemu-arm -cpu cortex-r5f -L /usr/arm-linux-gnueabihf"
 	"ppc64el|POWER, VSX|qemu-ppc64le -L /usr/powerpc64le-linux-gnu"
 	"riscv64|rv64gc, no vector unit|qemu-riscv64 -L /usr/riscv64-linux-gnu"
-	"s390x|s390x without its vector facility (vx=off)|qemu-s390x -cpu max,vx=off,vxeh=off -L /usr/s390x-linux-gnu"
+	"s390x|s390x, no vector facility (vx=off)|qemu-s390x -cpu max,vx=off,vxeh=off -L /usr/s390x-linux-gnu"
 )
 
 archs=("$@")
