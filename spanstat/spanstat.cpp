@@ -380,7 +380,7 @@ int main()
 	using table = std::uint64_t[uncounted + block];
 	table tally[lanes_max] = {};
 	// The length of a word that runs on into the next block.
-	std::uint64_t run = 0;
+	std::size_t run = 0;
 
 	// The word bytes: letter and the letters after it, once lower has made
 	// upper case lower case, and digit and the digits after it.  word tests
@@ -444,13 +444,13 @@ int main()
 	// blocks of a row x, with r the run so far and t the tables, leaving
 	// in x the words inside the blocks.  The first goes block by block, at
 	// any width of a lane's mask.
-	auto by_block = [=](auto &x, std::uint64_t &r, table *t) really_inline {
+	auto by_block = [=](auto &x, std::size_t &r, table *t) really_inline {
 		using lane = std::remove_cvref_t<decltype(x[0])>;
 		for (std::size_t i = 0; i < sizeof x / sizeof(lane); i++) {
 			lane m = x[i], past = m + 1;
 			if (past == 0) {
 				r = std::min(r + 8 * sizeof m,
-				             std::uint64_t{uncounted});
+				             std::size_t{uncounted});
 				x[i] = 0;
 				continue;
 			}
@@ -468,7 +468,7 @@ int main()
 	// block of nothing but word bytes carries a run on, and its row takes
 	// the first way.
 	auto by_row = [&](auto lead, auto popcnt, auto any) really_inline {
-		return [=](u64x8 &x, std::uint64_t &r, table *t) really_inline {
+		return [=](u64x8 &x, std::size_t &r, table *t) really_inline {
 			if (any(x == ~u64x8{}))
 				return by_block(x, r, t);
 			u64x8 l = x, len = x & ~(x + 1);
@@ -478,7 +478,7 @@ int main()
 			                               10, 11, 12, 13, 14);
 			for (std::size_t i = 0; i < lanes_max; i++)
 				t[i][len[i]]++;
-			r = l[7];
+			r = static_cast<std::size_t>(l[7]);
 			x &= (x + 1) & (~u64x8{} >> l);
 		};
 	};
@@ -587,7 +587,7 @@ int main()
 	// the type lanes.  A path hands it these primitives:
 	//   lane classify(const unsigned char *p): the mask of the block at
 	//     p, of as many bytes as the bits of a lane;
-	//   void settle(lanes &x, std::uint64_t &run, table *t): tallies the
+	//   void settle(lanes &x, std::size_t &run, table *t): tallies the
 	//     words of the row x that touch its blocks' borders, lane i into
 	//     t[i], and leaves in x the words inside the blocks (by_block, or
 	//     by_row at eight lanes);
@@ -614,7 +614,8 @@ int main()
 		constexpr unsigned upto = width > 1 ? steps : scalar_steps;
 		std::size_t all = n / (width * bytes);
 		lanes acc[upto + 1][3] = {}, sum[upto + 1] = {};
-		std::uint64_t r = run, atleast[upto + 2] = {};
+		std::size_t r = run;
+		std::uint64_t atleast[upto + 2] = {};
 		table *t = tally;
 		for (std::size_t row = 0, batch = 1, since = 0; row < all;
 		     batch++) {
