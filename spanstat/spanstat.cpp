@@ -384,9 +384,9 @@ int main()
 
 	// The word bytes: letter and the letters after it, once lower has made
 	// upper case lower case, and digit and the digits after it.  word tests
-	// them in a vector of any width, and in_range in the bytes of a machine
-	// word; the AVX-512 path looks word's verdicts up in a table that word
-	// fills (see there).
+	// them in a vector of any width, and the scalar path's in does so in
+	// the bytes of a machine word; the AVX-512 path looks word's verdicts
+	// up in a table that word fills (see there).
 	constexpr char lower = 0x20, letter = 'a', letters = 26;
 	constexpr char digit = '0', digits = 10;
 	// Adding 0x80 - letter moves the letters to the bottom of the signed
@@ -417,13 +417,13 @@ int main()
 		};
 	};
 
-		// A lane's zero bits below its lowest one, and its one bits
-		// above its highest zero.
 #if defined(__riscv) && !defined(__riscv_zbb)
-	// rv64gc has no instructions to count bits, and libgcc's loops for it
-	// took more than all the rest of the scan.  A power of two, and any
-	// number with no two ones side by side, converts to a double without
-	// rounding up to the next power: its exponent is its top one's place.
+	// zeros and ones count a lane's zero bits below its lowest one, and
+	// its one bits above its highest zero.  rv64gc has no instructions to
+	// count bits, and libgcc's loops for it took more than all the rest of
+	// the scan.  A power of two, and any number with no two ones side by
+	// side, converts to a double without rounding up to the next power: its
+	// exponent is its top one's place.
 	auto top_one = [](std::uint64_t x) really_inline {
 		auto d = std::bit_cast<std::uint64_t>(
 		    static_cast<double>(x & ~(x >> 1)));
