@@ -27,16 +27,21 @@ extern const char *const spanstat_builds;
 extern const char *const emulator_words;
 extern const char *const lacked;
 
+// The items of a list as the build hands it over, split at '|'.
+inline std::vector<std::string> split(std::string_view list)
+{
+	std::vector<std::string> items;
+	while (!list.empty()) {
+		auto bar = list.find('|');
+		items.emplace_back(list.substr(0, bar));
+		list.remove_prefix(bar == list.npos ? list.size() : bar + 1);
+	}
+	return items;
+}
+
 inline std::vector<std::string> emulator()
 {
-	std::vector<std::string> words;
-	std::string_view e = emulator_words;
-	while (!e.empty()) {
-		auto bar = e.find('|');
-		words.emplace_back(e.substr(0, bar));
-		e.remove_prefix(bar == e.npos ? e.size() : bar + 1);
-	}
-	return words;
+	return split(emulator_words);
 }
 
 inline constexpr bool windows = WINDOWS;
@@ -79,11 +84,8 @@ struct Build {
 inline std::vector<Build> builds()
 {
 	std::vector<Build> all;
-	std::string_view b = spanstat_builds;
-	while (!b.empty()) {
-		auto bar = b.find('|');
-		std::string_view entry = b.substr(0, bar);
-		b.remove_prefix(bar == b.npos ? b.size() : bar + 1);
+	for (const std::string &item : split(spanstat_builds)) {
+		std::string_view entry = item;
 		auto name_end = entry.find('=');
 		auto widest_end = entry.find('=', name_end + 1);
 		all.push_back({std::string(entry.substr(0, name_end)),
@@ -102,12 +104,9 @@ inline std::vector<Build> builds()
 // there.
 inline bool path_runs(std::string_view path = widest)
 {
-	for (std::string_view l = lacked; !l.empty();) {
-		auto bar = l.find('|');
-		if (l.substr(0, bar) == path)
+	for (const std::string &lacks : split(lacked))
+		if (lacks == path)
 			return false;
-		l.remove_prefix(bar == l.npos ? l.size() : bar + 1);
-	}
 #if defined(__x86_64__) || defined(__i386__)
 	unsigned id[4];
 	bool avx2 =
