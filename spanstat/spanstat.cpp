@@ -25,7 +25,6 @@
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
-#include <utility>
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
@@ -50,7 +49,10 @@ constexpr bool windows = false;
 #elif defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #include <arm_neon.h>
 #define SPANSTAT_NEON
-#elif defined(__arm__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#elif defined(__arm__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ &&         \
+    (defined(__ARM_NEON) || !defined(__clang__))
+// clang's arm_neon.h wants NEON for the whole file, so that without it
+// clang builds the path on machine words alone.
 #include <arm_neon.h>
 #include <sys/auxv.h>
 #define SPANSTAT_NEON32
@@ -79,13 +81,17 @@ static_assert(portable_lanes == 2 || portable_lanes == 4 || portable_lanes == 8,
 constexpr unsigned steps = 16, scalar_steps = 6;
 
 // Unoptimised, the compilers call what they need not inline, and a vector
-// wider than 16 bytes passed by value in such a call travels in the
-// registers of the caller's instruction set but is read in those of the
-// callee's (the ABI change GCC's -Wpsabi note warns of): an AVX2 path would
-// hand a lambda built for SSE2 garbage.  So every lambda of the scan that
-// has no target of its own is really_inline, even unoptimised.  A path's
-// primitives with a target cannot be (inlined into the kernel, which has
-// none, they would not build), so they take their vectors by reference.
+// passed or returned by value in such a call travels in the registers of
+// the caller's instruction set but is looked for in those of the callee's
+// (the ABI change GCC's -Wpsabi note warns of): an AVX-512 path would take
+// garbage from a function built for the baseline, and an i686 path with
+// SSE2 would crash.  So every lambda of the scan that has no target of its
+// own is really_inline, even unoptimised, and no vector goes to a function
+// of the standard library (__builtin_bit_cast, not std::bit_cast).  A
+// path's primitives with a target cannot be (inlined into the kernel, which
+// has none, they would not build), so they take their vectors by
+// reference.  The tests check the symbols of every build for a function
+// that takes or returns a vector by value.
 #define really_inline __attribute__((always_inline))
 
 // A type handed to a lambda as an argument, from which its template
@@ -389,14 +395,19 @@ int main()
 	// up in a table that word fills (see there).
 	constexpr char lower = 0x20, letter = 'a', letters = 26;
 	constexpr char digit = '0', digits = 10;
+	// The bytes of a vector as signed chars, at any width: the element of
+	// a compare's result is a plain char under clang, unsigned on ARM,
+	// POWER and s390x, so a signed compare needs this type spelt out.
+	auto as_bytes = [](auto v) really_inline {
+		using bytes [[gnu::vector_size(sizeof v)]] = signed char;
+		return __builtin_bit_cast(bytes, v);
+	};
 	// Adding 0x80 - letter moves the letters to the bottom of the signed
 	// bytes, so that one signed compare tests their range; the same for the
 	// digits.
-	auto word = [](auto v) really_inline {
-		using signed_bytes = decltype(v < v);
-		auto l = __builtin_bit_cast(signed_bytes,
-		                            (v | lower) + (0x80 - letter));
-		auto d = __builtin_bit_cast(signed_bytes, v + (0x80 - digit));
+	auto word = [=](auto v) really_inline {
+		auto l = as_bytes((v | lower) + (0x80 - letter));
+		auto d = as_bytes(v + (0x80 - digit));
 		return (l < -128 + letters) | (d < -128 + digits);
 	};
 	// A block of a lane's bits classified a vector of bytes at a time, its
@@ -494,7 +505,9 @@ int main()
 		};
 	};
 	auto popcounts_fold = [](auto &acc, auto...) really_inline {
-		return std::exchange(acc[0], decltype(acc[0] + 0){});
+		auto counts = acc[0];
+		acc[0] = decltype(counts){};
+		return counts;
 	};
 	// The second counts without, as the vector units of every processor
 	// can.  At step k the marks left lie at least k + 1 bits apart, so from
@@ -517,10 +530,6 @@ int main()
 	auto every = [](auto w, unsigned pattern) really_inline {
 		using lane = std::remove_cvref_t<decltype(w[0])>;
 		return lane(~lane{0} / pattern);
-	};
-	auto as_bytes = [](auto v) really_inline {
-		using bytes [[gnu::vector_size(sizeof v)]] = signed char;
-		return __builtin_bit_cast(bytes, v);
 	};
 	auto by_bytes = [](auto w, unsigned k) really_inline {
 		return k > by_nibbles && sizeof w > sizeof w[0];
@@ -830,7 +839,7 @@ int main()
 		reg m = 0;
 		for (std::size_t i = 0; i < std::size(is); i++)
 			m |= reg{static_cast<unsigned>(_mm_movemask_epi8(
-			         std::bit_cast<__m128i>(is[i])))}
+			         __builtin_bit_cast(__m128i, is[i])))}
 			     << i * sizeof is[i];
 		return m;
 	};
@@ -840,8 +849,9 @@ int main()
 	auto bits = [](const auto &is) really_inline {
 		uint8x16_t v[block / sizeof weight];
 		for (std::size_t i = 0; i < std::size(v); i++)
-			v[i] = std::bit_cast<uint8x16_t>(
-			    std::bit_cast<u8x16>(is[i]) & weight);
+			v[i] = __builtin_bit_cast(
+			    uint8x16_t,
+			    __builtin_bit_cast(u8x16, is[i]) & weight);
 		uint8x16_t s =
 		    vpaddq_u8(vpaddq_u8(v[0], v[1]), vpaddq_u8(v[2], v[3]));
 		return mask{
@@ -850,13 +860,20 @@ int main()
 #elif defined(SPANSTAT_NEON32)
 	bool use128 =
 	    widest >= 128 && (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
+#ifdef __clang__
+	// No target: clang knows none for NEON, and builds this path only
+	// where NEON is in the baseline (see above).
+#define unit128 __attribute__((flatten))
+#else
 #define unit128 __attribute__((target("fpu=neon"), flatten))
+#endif
 	// As on 64-bit ARM, in the halves of the vectors.
 	auto bits = [](const auto &is) unit128 {
 		uint8x8_t v[2];
 		for (std::size_t i = 0; i < std::size(v); i++) {
-			uint8x16_t w = std::bit_cast<uint8x16_t>(
-			    std::bit_cast<u8x16>(is[i]) & weight);
+			uint8x16_t w = __builtin_bit_cast(
+			    uint8x16_t,
+			    __builtin_bit_cast(u8x16, is[i]) & weight);
 			v[i] = vpadd_u8(vget_low_u8(w), vget_high_u8(w));
 		}
 		uint8x8_t s = vpadd_u8(v[0], v[1]);
@@ -875,10 +892,13 @@ int main()
 	// leaves a register in one instruction.
 	auto bits = [](const auto &is) really_inline {
 		using u64x2 = mask __attribute__((vector_size(16)));
-		u8x16 low = u8x16{} + 0x0f, pairs = u8x16{} + 0x33;
-		auto g = vec_gb(vec_sel(vec_sel(is[0], is[1], low),
-		                        vec_sel(is[2], is[3], low), pairs));
-		return std::bit_cast<u64x2>(
+		u8x16 v[4], low = u8x16{} + 0x0f, pairs = u8x16{} + 0x33;
+		for (std::size_t i = 0; i < std::size(v); i++)
+			v[i] = __builtin_bit_cast(u8x16, is[i]);
+		auto g = vec_gb(vec_sel(vec_sel(v[0], v[1], low),
+		                        vec_sel(v[2], v[3], low), pairs));
+		return __builtin_bit_cast(
+		    u64x2,
 		    __builtin_shufflevector(g, g, -1, -1, -1, -1, -1, -1, -1,
 		                            -1, 7, 15, 3, 11, 5, 13, 1, 9))[1];
 	};
