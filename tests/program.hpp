@@ -18,14 +18,16 @@
 // test program has none), and the widest path of the build of spanstat
 // under test, where the processor may lack it ("AVX2", "NEON"); the words
 // of what starts them, and the paths that the processor it models lacks,
-// each split at '|'.  A test program of several builds of spanstat has them
-// all in spanstat_builds, each as name=widest=path, split at '|'.
+// each split at '|'; and the nm that lists their symbols.  A test program
+// of several builds of spanstat has them all in spanstat_builds, each as
+// name=widest=path, split at '|'.
 extern const char *const spanstat_path;
 extern const char *const gcdloop_path;
 extern const char *const widest;
 extern const char *const spanstat_builds;
 extern const char *const emulator_words;
 extern const char *const lacked;
+extern const char *const nm;
 
 // The items of a list as the build hands it over, split at '|'.
 inline std::vector<std::string> split(std::string_view list)
@@ -80,6 +82,11 @@ inline std::chrono::milliseconds startup()
 struct Build {
 	std::string name, widest, path;
 };
+
+inline void PrintTo(const Build &b, std::ostream *os)
+{
+	*os << b.name;
+}
 
 inline std::vector<Build> builds()
 {

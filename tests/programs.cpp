@@ -8,3 +8,4 @@ extern const char *const widest = WIDEST;
 extern const char *const spanstat_builds = SPANSTAT_BUILDS;
 extern const char *const emulator_words = EMULATOR;
 extern const char *const lacked = LACKS;
+extern const char *const nm = NM;
