@@ -8,8 +8,9 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
-# qemu's model of an ARMv7 without NEON, the Cortex-R5F, where spanstat
-# runs its path on machine words: the suite runs spanstat there too.
-set(BARE_NAME cortex-r5f)
-set(BARE_PROCESSOR qemu-arm -cpu cortex-r5f -L /usr/arm-linux-gnueabihf)
-set(BARE_LACKS NEON)
+# qemu's processor has NEON; its model of an ARMv7 without NEON, the
+# Cortex-R5F, has none, and spanstat runs its path on machine words there:
+# the suite runs spanstat there too.
+set(PROCESSOR_UNITS NEON)
+set(PROCESSOR_MODELS
+    "cortex-r5f|none|qemu-arm -cpu cortex-r5f -L /usr/arm-linux-gnueabihf")

@@ -9,8 +9,11 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-# qemu's model of an i686 without SSE2, the Pentium II, where spanstat runs
-# its path on machine words: the suite runs spanstat there too.
-set(BARE_NAME pentium2)
-set(BARE_PROCESSOR qemu-i386 -cpu pentium2)
-set(BARE_LACKS SSE2 AVX2)
+# qemu's models of an i686 without SSE2, the Pentium II, where spanstat
+# runs its path on machine words, and of one with SSE2 and without AVX2,
+# where it runs its SSE2 path: the suite runs spanstat there too.  (The
+# Nehalem is a 64-bit processor, and qemu for 32-bit x86 warns of the two
+# units of it that it cannot model unless they are off.)
+set(PROCESSOR_MODELS
+    "pentium2|none|qemu-i386 -cpu pentium2"
+    "Nehalem|SSE2|qemu-i386 -cpu Nehalem,lm=off,syscall=off")

@@ -5,3 +5,5 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(CMAKE_CXX_COMPILER powerpc64le-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-ppc64le -L /usr/powerpc64le-linux-gnu)
+# The vector units of qemu's processor that a path of spanstat takes.
+set(PROCESSOR_UNITS VSX)

@@ -69,8 +69,13 @@ constexpr bool windows = false;
 #ifndef SPANSTAT_LANES
 #define SPANSTAT_LANES 2
 #endif
+// A build for the tests and bench/ names the path it takes (NAME_PATH=1).
+#ifndef SPANSTAT_NAME_PATH
+#define SPANSTAT_NAME_PATH 0
+#endif
 [[maybe_unused]] constexpr unsigned widest = SPANSTAT_WIDEST;
 constexpr std::size_t portable_lanes = SPANSTAT_LANES;
+constexpr bool name_path = SPANSTAT_NAME_PATH;
 static_assert(portable_lanes == 2 || portable_lanes == 4 || portable_lanes == 8,
               "rows of 2 or 4 lanes count without popcount, of 8 with it");
 
@@ -740,6 +745,7 @@ int main()
 	              __builtin_cpu_supports("bmi2") &&
 	              __get_cpuid(0x80000001, id, id + 1, id + 2, id + 3) &&
 	              (id[2] & bit_LZCNT) != 0;
+	constexpr const char *name256 = "AVX2";
 #define unit256 __attribute__((target("avx2,bmi,bmi2,lzcnt"), flatten))
 	auto vec256 = [&](const unsigned char *p, std::size_t n) unit256 {
 		using u8x32 = unsigned char __attribute__((vector_size(32)));
@@ -770,6 +776,7 @@ int main()
 	              __builtin_cpu_supports("avx512cd") &&
 	              __builtin_cpu_supports("avx512vpopcntdq") &&
 	              __builtin_cpu_supports("avx512vbmi");
+	constexpr const char *name512 = "AVX-512";
 #define unit512                                                                \
 	__attribute__((target("avx512f,avx512bw,avx512cd,avx512vpopcntdq,"     \
 	                      "avx512vbmi,bmi,lzcnt"),                         \
@@ -810,10 +817,12 @@ int main()
 #else
 	// The 32-bit processors are left their AVX2.
 	constexpr bool use512 = false;
+	constexpr const char *name512 = nullptr;
 	auto &vec512 = vec256;
 #endif
 #else
 	constexpr bool use256 = false, use512 = false;
+	constexpr const char *name256 = nullptr, *name512 = nullptr;
 	auto &vec256 = scalar, &vec512 = scalar;
 #endif
 
@@ -834,6 +843,7 @@ int main()
 	                                           1, 2, 4, 8, 16, 32, 64, 128};
 #if defined(SPANSTAT_X86)
 	bool use128 = widest >= 128 && __builtin_cpu_supports("sse2");
+	constexpr const char *name128 = "SSE2";
 #define unit128 __attribute__((target("sse2"), flatten))
 	auto bits = [](const auto &is) unit128 {
 		reg m = 0;
@@ -845,6 +855,7 @@ int main()
 	};
 #elif defined(SPANSTAT_NEON)
 	constexpr bool use128 = widest >= 128; // every 64-bit ARM has NEON
+	constexpr const char *name128 = "NEON";
 #define unit128 __attribute__((flatten))
 	auto bits = [](const auto &is) really_inline {
 		uint8x16_t v[block / sizeof weight];
@@ -860,6 +871,7 @@ int main()
 #elif defined(SPANSTAT_NEON32)
 	bool use128 =
 	    widest >= 128 && (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
+	constexpr const char *name128 = "NEON";
 #ifdef __clang__
 	// No target: clang knows none for NEON, and builds this path only
 	// where NEON is in the baseline (see above).
@@ -884,6 +896,7 @@ int main()
 	// Every POWER processor that runs little-endian is a POWER8 at least:
 	// its VSX and vgbbd need no check.
 	constexpr bool use128 = widest >= 128;
+	constexpr const char *name128 = "VSX";
 #define unit128 __attribute__((flatten))
 	// vgbbd turns the 8 bytes of each doubleword through a right angle,
 	// byte k gathering their bits k, byte i's at bit i.  So the compares
@@ -906,6 +919,7 @@ int main()
 	// A portable build's, and the unused ones of a processor without a
 	// vector unit to take (whose widest is 0).
 	constexpr bool use128 = widest >= 128;
+	constexpr const char *name128 = "portable";
 #define unit128 __attribute__((flatten))
 	auto &bits = portable;
 #endif
@@ -950,6 +964,19 @@ int main()
 #ifdef POSIX_FADV_SEQUENTIAL
 	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
+	// The build for the tests and bench/ names the path that it takes, and
+	// the widest that it has, which it takes on a processor with every
+	// unit; a path left out of the build has no name.
+	auto path = [&](bool u512, bool u256, bool u128) {
+		return u512 && name512   ? name512
+		       : u256 && name256 ? name256
+		       : u128            ? name128
+		                         : "machine words";
+	};
+	if constexpr (name_path)
+		std::fprintf(stderr, "path: %s\nwidest: %s\n",
+		             path(use512, use256, use128),
+		             path(widest >= 512, widest >= 256, widest >= 128));
 	// r is what the last read brought: nothing at the end of the file.
 	for (ssize_t r = 1; r > 0;) {
 		if ((r = get(fd, buf + have, buf_size)) < 0)

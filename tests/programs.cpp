@@ -4,8 +4,8 @@
 // program.hpp.
 extern const char *const spanstat_path = SPANSTAT;
 extern const char *const gcdloop_path = GCDLOOP;
-extern const char *const widest = WIDEST;
+extern const char *const twin_path = TWIN;
 extern const char *const spanstat_builds = SPANSTAT_BUILDS;
 extern const char *const emulator_words = EMULATOR;
-extern const char *const lacked = LACKS;
+extern const char *const processor_units = UNITS;
 extern const char *const nm = NM;

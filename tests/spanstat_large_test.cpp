@@ -8,6 +8,7 @@
 // build of spanstat reads the same file, the first alone, the others from
 // the page cache it filled, all at once.
 #include "child.hpp"
+#include "paths.hpp"
 #include "texts.hpp"
 
 #include <filesystem>
@@ -101,11 +102,11 @@ TEST_P(LargeFile, EveryBuildOpensAndCountsIt)
 			    << all[i].name;
 		else
 			std::cout << all[i].name << ": this processor has no "
-			          << all[i].widest << "\n";
+			          << lacked(all[i].name, all[i].twin) << "\n";
 	};
 	std::size_t first = all.size();
 	for (std::size_t i = 0; i < all.size(); i++) {
-		if (!path_runs(all[i].widest))
+		if (!lacked(all[i].name, all[i].twin).empty())
 			continue;
 		runs[i] = std::make_unique<Child>(all[i].path, opt);
 		if (first == all.size())

@@ -1,0 +1,99 @@
+// The path that a build of spanstat takes, as its twin names it, against
+// the vector units of the processor: the widest of the build's paths that
+// the processor has, never a narrower one.  The units come from the suite
+// for qemu's models, and for this machine from the kernel (/proc/cpuinfo,
+// the auxiliary vector on POWER), not from the checks that spanstat makes.
+#include "paths.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+#if defined(__powerpc64__)
+#include <sys/auxv.h>
+#endif
+
+namespace
+{
+
+// The units the kernel lists for this machine that a path of spanstat
+// takes, under the names of the paths.
+std::vector<std::string> units_here()
+{
+	std::ifstream info("/proc/cpuinfo");
+	std::string line, flags;
+	while (std::getline(info, line))
+		if (line.starts_with("flags") || line.starts_with("Features")) {
+			flags = " " + line.substr(line.find(':') + 1) + " ";
+			break;
+		}
+	auto has = [&](std::initializer_list<const char *> all) {
+		return std::all_of(all.begin(), all.end(), [&](const char *f) {
+			return flags.find(" " + std::string(f) + " ") !=
+			       std::string::npos;
+		});
+	};
+	std::vector<std::string> units;
+	if (has({"sse2"}))
+		units.push_back("SSE2");
+	if (has({"avx2", "bmi1", "bmi2", "abm"}))
+		units.push_back("AVX2");
+	if (has({"avx512f", "avx512bw", "avx512cd", "avx512vbmi",
+	         "avx512_vpopcntdq"}))
+		units.push_back("AVX-512");
+	if (has({"neon"}) || has({"asimd"}))
+		units.push_back("NEON");
+#if defined(__powerpc64__)
+	if ((getauxval(AT_HWCAP) & PPC_FEATURE_HAS_VSX) != 0)
+		units.push_back("VSX");
+#endif
+	return units;
+}
+
+std::vector<std::string> units()
+{
+	if (std::string_view(processor_units).empty())
+		return units_here();
+	std::vector<std::string> named = split(processor_units);
+	std::erase(named, "none");
+	return named;
+}
+
+// The paths of each kind of processor, widest first: a build takes the
+// first of them, from its widest on, whose unit the processor has.
+const std::vector<std::vector<std::string>> orders = {
+    {"AVX-512", "AVX2", "SSE2", "machine words"},
+    {"NEON", "machine words"},
+    {"VSX", "machine words"},
+    {"machine words"}};
+
+std::string widest_here(const std::string &widest)
+{
+	std::vector<std::string> have = units();
+	have.push_back("machine words");
+	for (const auto &order : orders) {
+		auto from = std::find(order.begin(), order.end(), widest);
+		for (auto p = from; p != order.end(); p++)
+			if (std::find(have.begin(), have.end(), *p) !=
+			    have.end())
+				return *p;
+	}
+	return "no path that the tests know: " + widest;
+}
+
+TEST(Path, IsTheWidestThatTheProcessorHas)
+{
+	if (std::string_view(twin_path).empty())
+		GTEST_SKIP() << "a build of a single path";
+	Paths p = paths(twin_path);
+	std::ostringstream have;
+	for (const std::string &u : units())
+		have << " " << u;
+	EXPECT_EQ(p.taken, widest_here(p.widest))
+	    << "the build's widest path is " << p.widest
+	    << "; the processor has:" << have.str();
+}
+
+} // namespace
