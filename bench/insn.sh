@@ -36,7 +36,7 @@
 # this script builds with the host's c++ (CXX), adds one to a counter for
 # each instruction executed: no log to write, about 10 s for the slowest
 # build.  JOBS (4) runs that many at once.  Needs valgrind, qemu-user and
-# the suites' cross compilers (README, Set-up).
+# the suites' cross compilers (CONTRIBUTING.md, Presets and tests).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-4}
