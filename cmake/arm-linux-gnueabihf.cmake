@@ -6,7 +6,12 @@
 # is the one that shows it.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+# clang++ where the build names it (the clang-* presets), for the same
+# target and with the cross compiler's libraries.
+if(NOT CMAKE_CXX_COMPILER)
+  set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+endif()
+set(CMAKE_CXX_COMPILER_TARGET arm-linux-gnueabihf)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
 # qemu's processor has NEON; its model of an ARMv7 without NEON, the
 # Cortex-R5F, has none, and spanstat runs its path on machine words there:

@@ -7,7 +7,12 @@
 # which here fails on a file past 2 GiB as on a 32-bit machine.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
+# clang++ where the build names it (the clang-* presets), for the same
+# target and with the cross compiler's libraries.
+if(NOT CMAKE_CXX_COMPILER)
+  set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
+endif()
+set(CMAKE_CXX_COMPILER_TARGET i686-linux-gnu)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # qemu's models of an i686 without SSE2, the Pentium II, where spanstat
 # runs its path on machine words, and of one with SSE2 and without AVX2,
