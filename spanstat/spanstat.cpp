@@ -960,6 +960,9 @@ int main()
 	constexpr std::size_t row_max = lanes_max * block;
 	static_assert(buf_size >= row_max, "a read brings at least a row");
 	alignas(row_max) static unsigned char buf[row_max + buf_size];
+	static_assert(
+	    sizeof buf >= row_max - 1 + buf_size,
+	    "room for the bytes short of a row and a read after them");
 	std::size_t have = 0;
 #ifdef POSIX_FADV_SEQUENTIAL
 	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

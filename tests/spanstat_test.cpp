@@ -131,6 +131,15 @@ std::string borders_at_every_place()
 	return s;
 }
 
+// A word of one letter that ends a row of n bytes, and another that ends
+// the file one byte short of a second row: what pads the last row at the
+// end of the file must leave no byte of the row before it.  A row of the
+// scan is 32 to 512 bytes.
+template <std::size_t n> std::string short_of_two_rows()
+{
+	return rep(" ", n - 1) + "a" + rep(" ", n - 2) + "b";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, Counts,
     testing::Values(
@@ -191,6 +200,16 @@ INSTANTIATE_TEST_SUITE_P(
              "Wortlaenge 10: 1\n"},
         Text{"VeryLongRunIsOneWord", rep("a", 1050) + "\nok\n",
              "Wortlaenge 2: 1\n"},
+        Text{"OneByteShortOfTwoRowsOf32", short_of_two_rows<32>,
+             "Wortlaenge 1: 2\n"},
+        Text{"OneByteShortOfTwoRowsOf64", short_of_two_rows<64>,
+             "Wortlaenge 1: 2\n"},
+        Text{"OneByteShortOfTwoRowsOf128", short_of_two_rows<128>,
+             "Wortlaenge 1: 2\n"},
+        Text{"OneByteShortOfTwoRowsOf256", short_of_two_rows<256>,
+             "Wortlaenge 1: 2\n"},
+        Text{"OneByteShortOfTwoRowsOf512", short_of_two_rows<512>,
+             "Wortlaenge 1: 2\n"},
         Text{"WordAcrossReadBuffers",
              [] { return rep(" ", 1024 * 1024 - 3) + "abcdef"; },
              "Wortlaenge 6: 1\n"},
