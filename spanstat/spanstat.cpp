@@ -40,7 +40,8 @@ constexpr bool windows = false;
 // start where the processor has one, and a path on machine words for those
 // that have none.  Test builds leave the wider ones out (WIDEST, the bits of
 // the widest vectors: 0 for machine words alone), or run the kernel at any
-// width on portable vector code (PORTABLE, at LANES).
+// width on portable vector code (PORTABLE, at LANES), and a build's twin
+// names on standard error the path it takes (NAME_PATH, 1 there).
 #if !defined(SPANSTAT_PORTABLE)
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -69,7 +70,6 @@ constexpr bool windows = false;
 #ifndef SPANSTAT_LANES
 #define SPANSTAT_LANES 2
 #endif
-// A build for the tests and bench/ names the path it takes (NAME_PATH=1).
 #ifndef SPANSTAT_NAME_PATH
 #define SPANSTAT_NAME_PATH 0
 #endif
@@ -298,9 +298,10 @@ int main()
 	};
 	int c = next();
 #ifdef _WIN32
-	// Notepad and Windows PowerShell lead their UTF-8 with a byte order
-	// mark, which is no part of the name; bytes that only begin one are.
-	// After FF FE (Windows PowerShell's >, Notepad's "Unicode") the line
+	// Windows PowerShell, and Notepad as "UTF-8 mit BOM", lead their UTF-8
+	// with a byte order mark, which is no part of the name; bytes that
+	// only begin one are.  After FF FE (Windows PowerShell 5.1's >,
+	// Notepad's "UTF-16 LE", "Unicode" in older versions) the line
 	// is UTF-16, read as bytes from the next unit on: only so are its units
 	// read whole.
 	std::string_view bom = c == 0xff ? "\xff\xfe" : "\xef\xbb\xbf";
@@ -967,8 +968,8 @@ int main()
 #ifdef POSIX_FADV_SEQUENTIAL
 	posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-	// The build for the tests and bench/ names the path that it takes, and
-	// the widest that it has, which it takes on a processor with every
+	// The twin, for the tests and bench/, names the path that it takes,
+	// and the widest that it has, which it takes on a processor with every
 	// unit; a path left out of the build has no name.
 	auto path = [&](bool u512, bool u256, bool u128) {
 		return u512 && name512   ? name512

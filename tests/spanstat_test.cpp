@@ -348,8 +348,9 @@ INSTANTIATE_TEST_SUITE_P(
                                        "e.txt\n"),
         // Found in no encoding.
         Name{"Utf8Missing", "Käsekuchen.txt\nzwei\n", missing, 1, "zwei\n"},
-        // Notepad and Windows PowerShell write one before UTF-8; bytes
-        // that only begin one are part of the name everywhere.
+        // Windows PowerShell, and Notepad as "UTF-8 mit BOM", write one
+        // before UTF-8; bytes that only begin one are part of the name
+        // everywhere.
         opens_on_windows("ByteOrderMark", "\xef\xbb\xbftext.txt\n"),
         Name{"PartOfByteOrderMark", "\xef\xbbtext.txt\n", missing, 1, ""},
         // On Windows a name in double quotes, as Explorer's "Als Pfad
