@@ -8,6 +8,7 @@
 #   bench/insn.sh                    # every architecture, in about 2 minutes on 4 cores
 #   bench/insn.sh armhf s390x        # some of: x86-64 i386 aarch64 armhf ppc64el riscv64 s390x
 #   TEXT=FILE bench/insn.sh          # a text of your own
+#   COMPILER=clang++ bench/insn.sh   # all built with clang++, into build/insn-clang-ARCH
 #
 # For each architecture it configures and builds the optimised programs
 # without tests, and the byte loop, into build/insn-ARCH, with the
@@ -41,6 +42,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-4}
 work=${TMPDIR:-/tmp}/spanstat-insn
+compiler=${COMPILER:-}
+builds=insn${compiler:+-${compiler%++}}
 
 # Each architecture's toolchain file (none: this machine's compiler).
 declare -A toolchain=(
@@ -48,23 +51,20 @@ declare -A toolchain=(
 	[armhf]=arm-linux-gnueabihf [ppc64el]=powerpc64le-linux-gnu
 	[riscv64]=riscv64-linux-gnu [s390x]=s390x-linux-gnu)
 all=(x86-64 i386 aarch64 armhf ppc64el riscv64 s390x)
-# This machine's widest path under callgrind, as spanstat chooses it.
-flags=" $(sed -n '/^flags[[:space:]]*: /{s///p;q}' /proc/cpuinfo 2>/dev/null || true) "
-x86=AVX2
-for f in avx2 bmi1 bmi2 abm; do [[ $flags == *" $f "* ]] || x86=SSE2; done
 # The processors counted: architecture, processor, and what runs its
-# programs (callgrind, or an emulator with its options).
+# programs (callgrind, or an emulator with its options).  The path that
+# spanstat takes on each is asked of its twin, spanstat-path, run so too.
 processors=(
-	"x86-64|x86-64, $x86|callgrind"
-	"i386|i686, SSE2|callgrind"
-	"i386|i686, AVX2 (Haswell)|qemu-i386 -cpu Haswell"
-	"i386|i686 without SSE2 (pentium2)|qemu-i386 -cpu pentium2"
-	"aarch64|aarch64, NEON|qemu-aarch64 -L /usr/aarch64-linux-gnu"
-	"armhf|ARMv7, NEON|qemu-arm -L /usr/arm-linux-gnueabihf"
-	"armhf|ARMv7 without NEON (cortex-r5f)|qemu-arm -cpu cortex-r5f -L /usr/arm-linux-gnueabihf"
-	"ppc64el|POWER, VSX|qemu-ppc64le -L /usr/powerpc64le-linux-gnu"
-	"riscv64|rv64gc, no vector unit|qemu-riscv64 -L /usr/riscv64-linux-gnu"
-	"s390x|s390x, no vector facility (vx=off)|qemu-s390x -cpu max,vx=off,vxeh=off -L /usr/s390x-linux-gnu"
+	"x86-64|x86-64|callgrind"
+	"i386|i686|callgrind"
+	"i386|i686 (Haswell)|qemu-i386 -cpu Haswell"
+	"i386|i686 (pentium2)|qemu-i386 -cpu pentium2"
+	"aarch64|aarch64|qemu-aarch64 -L /usr/aarch64-linux-gnu"
+	"armhf|ARMv7|qemu-arm -L /usr/arm-linux-gnueabihf"
+	"armhf|ARMv7 (cortex-r5f)|qemu-arm -cpu cortex-r5f -L /usr/arm-linux-gnueabihf"
+	"ppc64el|POWER8|qemu-ppc64le -L /usr/powerpc64le-linux-gnu"
+	"riscv64|rv64gc|qemu-riscv64 -L /usr/riscv64-linux-gnu"
+	"s390x|s390x (vx=off)|qemu-s390x -cpu max,vx=off,vxeh=off -L /usr/s390x-linux-gnu"
 )
 
 archs=("$@")
@@ -90,11 +90,12 @@ empty=$work/empty.txt
 : > "$empty"
 
 for a in "${archs[@]}"; do
-	dir=$root/build/insn-$a
+	dir=$root/build/$builds-$a
 	opts=(-S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 		-DBUILD_TESTING=OFF -DBUILD_BYTELOOP=ON)
 	[ -z "${toolchain[$a]}" ] || opts+=(--toolchain "$root/cmake/${toolchain[$a]}.cmake")
-	echo "building $a in build/insn-$a" >&2
+	[ -z "$compiler" ] || opts+=(-DCMAKE_CXX_COMPILER="$compiler")
+	echo "building $a in build/$builds-$a" >&2
 	{ cmake "${opts[@]}" && cmake --build "$dir" -j "$jobs"; } > "$work/build-$a.log" 2>&1 ||
 		{ cat "$work/build-$a.log" >&2; exit 1; }
 done
@@ -129,8 +130,14 @@ declare -A loop=() # each processor's byte loop's result
 for p in "${processors[@]}"; do
 	IFS='|' read -r a cpu emu <<< "$p"
 	[[ " ${archs[*]} " == *" $a "* ]] || continue
-	dir=$root/build/insn-$a
-	mapfile -t progs < <(find "$dir" -maxdepth 1 -type f -name 'spanstat*' -perm -u+x | sort)
+	dir=$root/build/$builds-$a
+	read -r -a run <<< "$emu"
+	[ "${run[0]}" != callgrind ] || run=(valgrind -q --tool=none)
+	path=$(echo "$empty" | "${run[@]}" "$dir/spanstat-path" 2>&1 > /dev/null |
+		sed -n 's/^path: //p')
+	cpu="$cpu, ${path:-no path named}"
+	mapfile -t progs < <(find "$dir" -maxdepth 1 -type f -name 'spanstat*' \
+		! -name '*-path' -perm -u+x | sort)
 	progs+=("$dir/byteloop")
 	for prog in "${progs[@]}"; do
 		rows+=("$cpu|${prog##*/}|$prog|$runs/${#rows[@]}|$emu")

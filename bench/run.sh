@@ -110,29 +110,18 @@ for b in "${builds[@]}"; do
 done
 names+=(wc-C) cmds+=("LC_ALL=C wc -w '$corpus' > /dev/null")
 
-# The path that plain spanstat takes on this processor, as it chooses at
-# start, told by the flags (x86) or features (ARM) in /proc/cpuinfo; the
-# builds with fewer paths take theirs.
-flags=" $(sed -n '/^\(flags\|Features\)[[:space:]]*: /{s///p;q}' /proc/cpuinfo 2>/dev/null || true) "
-has() { for f; do [[ $flags == *" $f "* ]] || return 1; done; }
-path="scalar (machine words)"
-case $(uname -m) in
-x86_64 | i?86)
-	if has avx2 bmi1 bmi2 && { has abm || has lzcnt; }; then
-		path=AVX2
-		if [ "$(uname -m)" = x86_64 ] &&
-			has avx512f avx512bw avx512cd avx512vbmi avx512_vpopcntdq; then
-			path=AVX-512
-		fi
-	elif has sse2; then
-		path=SSE2
-	fi ;;
-aarch64) path=NEON ;;
-armv7l | armv8l) ! has neon || path=NEON ;;
-ppc64le) path=VSX ;;
-esac
+# The path that plain spanstat takes on this processor, as its twin
+# (spanstat-path, beside it) names it; the builds with fewer paths take
+# theirs.
+path=
+for b in "${builds[@]}"; do
+	if [ "${b%%=*}" = spanstat ] && [ -x "${b#*=}-path" ]; then
+		path=$(printf '%s\n' /dev/null | "${b#*=}-path" 2>&1 > /dev/null |
+			sed -n 's/^path: //p')
+	fi
+done
 cpu=$(lscpu 2>/dev/null | sed -n '/^Model name: */{s///p;q}' || true)
-echo "processor: ${cpu:-$(uname -m)}; spanstat takes its $path path here"
+echo "processor: ${cpu:-$(uname -m)}; spanstat takes its ${path:-unnamed (no spanstat-path beside it)} path here"
 echo "corpus: $corpus, $rounds rounds"
 if [ -n "${commit:-}" ]; then
 	echo "/ ref: each build's time as a ratio to that of the build of its name at $commit"
