@@ -53,20 +53,31 @@ std::string reference(const std::string &text)
 
 using Rng = std::mt19937_64;
 
+// A byte of the kind asked for, each of its kind as likely, drawn from a
+// table of the kind with one number of the generator: the files of the
+// rows are megabytes, made in every suite for every build.
 unsigned char pick(Rng &rng, bool word)
 {
-	for (;;) {
-		auto c = static_cast<unsigned char>(rng());
-		if (word_byte(c) == word)
-			return c;
-	}
+	static const auto kinds = [] {
+		std::array<std::string, 2> k;
+		for (int c = 0; c <= 0xff; c++)
+			k[word_byte(static_cast<unsigned char>(c))] +=
+			    static_cast<char>(c);
+		return k;
+	}();
+	const std::string &kind = kinds[word];
+	return static_cast<unsigned char>(kind[rng() % kind.size()]);
 }
 
+// Eight bytes from each number of the generator.
 std::string random_bytes(std::size_t n, Rng &rng)
 {
 	std::string s(n, '\0');
-	for (auto &c : s)
-		c = static_cast<char>(rng());
+	for (std::size_t i = 0; i < n; i += 8) {
+		std::uint64_t r = rng();
+		for (std::size_t j = i; j < std::min(n, i + 8); j++, r >>= 8)
+			s[j] = static_cast<char>(r);
+	}
 	return s;
 }
 
