@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +47,16 @@ std::vector<std::string_view> parts(std::string_view s, char sep)
 // is a vector by value; a reference or a pointer ends otherwise.
 bool vector_value(std::string_view type)
 {
-	static const std::regex vector(
-	    R"((__vector\(\d+\)|vector\[\d+\])( const)?$)");
-	return std::regex_search(std::string(type), vector);
+	if (type.ends_with(" const"))
+		type.remove_suffix(std::string_view(" const").size());
+	auto open = type.find_last_of("([");
+	if (open == type.npos || type.size() < open + 3 ||
+	    type.back() != (type[open] == '(' ? ')' : ']'))
+		return false;
+	auto count = type.substr(open + 1, type.size() - open - 2);
+	auto name = type.substr(0, open);
+	return count.find_first_not_of("0123456789") == count.npos &&
+	       (name.ends_with("__vector") || name.ends_with(" vector"));
 }
 
 // Whether a demangled function holds a vector by value in its parameters

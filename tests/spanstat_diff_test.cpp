@@ -4,7 +4,6 @@
 // buffer), at the very start and end of the file, and of the lengths where
 // its fixed steps end, and over words packed as densely as they come.
 #include "child.hpp"
-#include "paths.hpp"
 #include "texts.hpp"
 
 #include <array>
@@ -192,7 +191,6 @@ void PrintTo(const Case &c, std::ostream *os)
 
 TEST_P(Differential, MatchesReferenceTally)
 {
-	SKIP_UNLESS_WIDEST_PATH();
 	fs::path dir = scratch_dir("spanstat-diff");
 	const std::string &name = GetParam().name;
 	std::seed_seq seed(name.begin(), name.end());

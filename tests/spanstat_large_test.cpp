@@ -8,7 +8,6 @@
 // build of spanstat reads the same file, the first alone, the others from
 // the page cache it filled, all at once.
 #include "child.hpp"
-#include "paths.hpp"
 #include "texts.hpp"
 
 #include <filesystem>
@@ -93,28 +92,19 @@ TEST_P(LargeFile, EveryBuildOpensAndCountsIt)
 	Options opt{.cwd = dir, .in_file = dir / "name"};
 	std::vector<Build> all = builds();
 	ASSERT_FALSE(all.empty());
-	std::vector<std::unique_ptr<Child>> runs(all.size());
+	std::vector<std::unique_ptr<Child>> runs;
 	auto finish = [&](std::size_t i) {
-		if (runs[i])
-			EXPECT_EQ(
-			    runs[i]->finish(std::chrono::minutes(4)),
-			    expect(prompt + head + GetParam().report, "", 0))
-			    << all[i].name;
-		else
-			std::cout << all[i].name << ": this processor has no "
-			          << lacked(all[i].name, all[i].twin) << "\n";
+		EXPECT_EQ(runs[i]->finish(std::chrono::minutes(4)),
+		          expect(prompt + head + GetParam().report, "", 0))
+		    << all[i].name;
 	};
-	std::size_t first = all.size();
 	for (std::size_t i = 0; i < all.size(); i++) {
-		if (!lacked(all[i].name, all[i].twin).empty())
-			continue;
-		runs[i] = std::make_unique<Child>(all[i].path, opt);
-		if (first == all.size())
-			finish(first = i);
+		runs.push_back(std::make_unique<Child>(all[i].path, opt));
+		if (i == 0)
+			finish(0);
 	}
-	for (std::size_t i = 0; i < all.size(); i++)
-		if (i != first)
-			finish(i);
+	for (std::size_t i = 1; i < all.size(); i++)
+		finish(i);
 }
 
 INSTANTIATE_TEST_SUITE_P(

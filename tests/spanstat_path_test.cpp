@@ -3,9 +3,10 @@
 // the processor has, never a narrower one.  The units come from the suite
 // for qemu's models, and for this machine from the kernel (/proc/cpuinfo,
 // the auxiliary vector on POWER), not from the checks that spanstat makes.
-#include "paths.hpp"
+#include "child.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -17,6 +18,37 @@
 
 namespace
 {
+
+struct Paths {
+	std::string taken;  // on this processor
+	std::string widest; // on one with every unit the build takes
+};
+
+// What the twin of a build says, run on an empty file.
+Paths ask(const std::string &twin)
+{
+	std::filesystem::path dir = scratch_dir("spanstat-path");
+	std::ofstream(dir / "leer").close();
+	Result r = run(twin, "leer\n", dir.string());
+	std::filesystem::remove_all(dir);
+	Paths p;
+	std::string_view err = r.err;
+	while (!err.empty()) {
+		auto end = err.find('\n');
+		std::string_view line = err.substr(0, end);
+		if (line.ends_with('\r'))
+			line.remove_suffix(1);
+		for (auto [field, key] :
+		     {std::pair{&p.taken, "path: "}, {&p.widest, "widest: "}})
+			if (line.starts_with(key))
+				*field =
+				    line.substr(std::string_view(key).size());
+		err.remove_prefix(end == err.npos ? err.size() : end + 1);
+	}
+	EXPECT_TRUE(r.status == 0 && !p.taken.empty() && !p.widest.empty())
+	    << twin << " names no path: " << r;
+	return p;
+}
 
 // The units the kernel lists for this machine that a path of spanstat
 // takes, under the names of the paths.
@@ -85,9 +117,7 @@ std::string widest_here(const std::string &widest)
 
 TEST(Path, IsTheWidestThatTheProcessorHas)
 {
-	if (std::string_view(twin_path).empty())
-		GTEST_SKIP() << "a build of a single path";
-	Paths p = paths(twin_path);
+	Paths p = ask(twin_path);
 	std::ostringstream have;
 	for (const std::string &u : units())
 		have << " " << u;

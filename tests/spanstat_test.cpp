@@ -2,7 +2,6 @@
 // folder, its name typed at the prompt, and standard output, standard error
 // and the exit status compared byte for byte.
 #include "child.hpp"
-#include "paths.hpp"
 #include "texts.hpp"
 
 #include <algorithm>
@@ -92,7 +91,6 @@ class Counts : public Spanstat, public testing::WithParamInterface<Text>
 
 TEST_P(Counts, ReportsWordLengths)
 {
-	SKIP_UNLESS_WIDEST_PATH();
 	put("text.txt", GetParam().file());
 	EXPECT_EQ(type("text.txt\n"),
 	          expect(prompt + head + GetParam().report, "", 0));
