@@ -15,7 +15,7 @@
 // words of what starts them, and the vector units of the processor that it
 // is or models (empty: this machine), each split at '|'; and the nm that
 // lists their symbols.  A test program of several builds of spanstat has
-// them all in spanstat_builds, each as name=twin=path, split at '|'.
+// them all in spanstat_builds, each as name=path, split at '|'.
 extern const char *const spanstat_path;
 extern const char *const gcdloop_path;
 extern const char *const twin_path;
@@ -75,7 +75,7 @@ inline std::chrono::milliseconds startup()
 	} while (0)
 
 struct Build {
-	std::string name, twin, path;
+	std::string name, path;
 };
 
 inline void PrintTo(const Build &b, std::ostream *os)
@@ -87,13 +87,9 @@ inline std::vector<Build> builds()
 {
 	std::vector<Build> all;
 	for (const std::string &item : split(spanstat_builds)) {
-		std::string_view entry = item;
-		auto name_end = entry.find('=');
-		auto twin_end = entry.find('=', name_end + 1);
-		all.push_back({std::string(entry.substr(0, name_end)),
-		               std::string(entry.substr(
-		                   name_end + 1, twin_end - name_end - 1)),
-		               std::string(entry.substr(twin_end + 1))});
+		auto name_end = item.find('=');
+		all.push_back(
+		    {item.substr(0, name_end), item.substr(name_end + 1)});
 	}
 	return all;
 }

@@ -21,6 +21,16 @@
 namespace
 {
 
+// 1 for an opening bracket, -1 for a closing one.
+int bracket(char c)
+{
+	if (std::string_view("(<[{").find(c) != std::string_view::npos)
+		return 1;
+	if (std::string_view(")>]}").find(c) != std::string_view::npos)
+		return -1;
+	return 0;
+}
+
 // The parts of s split at sep where it stands outside every bracket.
 std::vector<std::string_view> parts(std::string_view s, char sep)
 {
@@ -28,12 +38,8 @@ std::vector<std::string_view> parts(std::string_view s, char sep)
 	int depth = 0;
 	std::size_t from = 0;
 	for (std::size_t i = 0; i < s.size(); i++) {
-		char c = s[i];
-		if (c == '(' || c == '<' || c == '[' || c == '{')
-			depth++;
-		else if (c == ')' || c == '>' || c == ']' || c == '}')
-			depth--;
-		else if (c == sep && depth == 0) {
+		depth += bracket(s[i]);
+		if (s[i] == sep && depth == 0) {
 			all.push_back(s.substr(from, i - from));
 			from = i + 1;
 		}
@@ -68,16 +74,11 @@ bool holds_vector_value(std::string_view f)
 	auto close = f.rfind(')');
 	if (close == f.npos)
 		return false;
+	// Back from the parameters' end to the bracket that opens them.
 	int depth = 0;
 	std::size_t open = close;
-	for (; open-- > 0;) {
-		char c = f[open];
-		if (c == ')' || c == '>' || c == ']' || c == '}')
-			depth++;
-		else if ((c == '(' || c == '<' || c == '[' || c == '{') &&
-		         depth-- == 0)
-			break;
-	}
+	while (open-- > 0 && (depth -= bracket(f[open])) >= 0)
+		;
 	if (open == f.npos)
 		return false;
 	for (std::string_view p :

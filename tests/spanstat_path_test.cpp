@@ -101,9 +101,8 @@ const std::vector<std::vector<std::string>> orders = {
     {"VSX", "machine words"},
     {"machine words"}};
 
-std::string widest_here(const std::string &widest)
+std::string widest_of(const std::string &widest, std::vector<std::string> have)
 {
-	std::vector<std::string> have = units();
 	have.push_back("machine words");
 	for (const auto &order : orders) {
 		auto from = std::find(order.begin(), order.end(), widest);
@@ -118,12 +117,13 @@ std::string widest_here(const std::string &widest)
 TEST(Path, IsTheWidestThatTheProcessorHas)
 {
 	Paths p = ask(twin_path);
-	std::ostringstream have;
-	for (const std::string &u : units())
-		have << " " << u;
-	EXPECT_EQ(p.taken, widest_here(p.widest))
+	std::vector<std::string> have = units();
+	std::ostringstream list;
+	for (const std::string &u : have)
+		list << " " << u;
+	EXPECT_EQ(p.taken, widest_of(p.widest, have))
 	    << "the build's widest path is " << p.widest
-	    << "; the processor has:" << have.str();
+	    << "; the processor has:" << list.str();
 }
 
 } // namespace
